@@ -202,6 +202,7 @@ std::optional<RecipeHistoryDecoding> decodeRecipeHistoryStream(const RecipeHisto
         }
         if (given == recipeHistoryLimit) {
             // Past the 36th valid recipe an element is only checked, never kept.
+            ++result.pastLimit;
             try {
                 recipeFromJson(value);
             } catch (const RecipeCodingError&) {

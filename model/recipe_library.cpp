@@ -137,22 +137,35 @@ void moveAside(const std::filesystem::path& file, const std::string& reason, con
     }
 }
 
-void copyAside(const std::filesystem::path& file, const std::string& bytes, const LogSink& log) {
+// `what` says what the copy keeps: "its unreadable recipes", "all its 50 recipes...".
+void copyAside(const std::filesystem::path& file, const std::string& bytes, const std::string& what,
+               const LogSink& log) {
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const auto aside = unreadableFilePath(file, attempt);
         std::error_code ignored;
         if (std::filesystem::exists(aside, ignored)) continue;
         if (const auto error = AtomicFile::write(aside, bytes)) {
-            emit(log, "Ombriq recipe history could not keep a copy of its unreadable recipes: " +
-                          error->description());
+            emit(log, "Ombriq recipe history could not keep a copy of " + what + ": " + error->description());
         } else {
             // The copy is as private as the library it copies.
             std::filesystem::permissions(aside, std::filesystem::status(file, ignored).permissions(), ignored);
-            emit(log, "Ombriq recipe history kept a copy of the file with its unreadable recipes at “" +
-                          aside.string() + "”");
+            emit(log, "Ombriq recipe history kept a copy of the file with " + what + " at “" + aside.string() + "”");
         }
         return;
     }
+}
+
+// The next save writes the list alone: recipes this version could not read,
+// or those past the 36th (another version's library, or one edited by hand),
+// would be gone with it.
+bool keepsMoreThanTheListAside(const RecipeHistoryDecoding& decoding, RecipeHistoryAccess access) {
+    return access == RecipeHistoryAccess::readWrite && (decoding.skipped > 0 || decoding.pastLimit > 0);
+}
+
+std::string whatTheCopyKeeps(const RecipeHistoryDecoding& decoding) {
+    if (decoding.skipped > 0) return "its unreadable recipes";
+    return "all its " + std::to_string(decoding.recipes.size() + decoding.pastLimit) + " recipes (the library keeps " +
+           std::to_string(recipeHistoryLimit) + ")";
 }
 
 }  // namespace
@@ -182,6 +195,7 @@ RecipeHistoryDecoding decodeRecipeHistory(std::string_view bytes, const LogSink&
     result.recipes.reserve(std::min(elements.size(), recipeHistoryLimit));
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (result.recipes.size() == recipeHistoryLimit) {
+            ++result.pastLimit;
             try {
                 recipeFromJson(elements[i]);
             } catch (const RecipeCodingError&) {
@@ -205,9 +219,10 @@ std::vector<DesignRecipe> loadRecipeHistory(const std::optional<std::filesystem:
     if (!libraryFile) return {};
     bool missing = false;
     if (auto streamed = streamLibraryFile(*libraryFile, missing, log)) {
-        if (streamed->skipped > 0 && access == RecipeHistoryAccess::readWrite) {
+        if (keepsMoreThanTheListAside(*streamed, access)) {
             const FileContents contents = readLibraryFile(*libraryFile);
-            if (!contents.missing && !contents.failure) copyAside(*libraryFile, contents.bytes, log);
+            if (!contents.missing && !contents.failure)
+                copyAside(*libraryFile, contents.bytes, whatTheCopyKeeps(*streamed), log);
         }
         return std::move(streamed->recipes);
     }
@@ -230,8 +245,8 @@ std::vector<DesignRecipe> loadRecipeHistory(const std::optional<std::filesystem:
         else emit(log, "Ombriq recipe history could not be read (" + *failure + ")");
         return {};
     }
-    if (decoding.skipped > 0 && access == RecipeHistoryAccess::readWrite)
-        copyAside(*libraryFile, contents.bytes, log);
+    if (keepsMoreThanTheListAside(decoding, access))
+        copyAside(*libraryFile, contents.bytes, whatTheCopyKeeps(decoding), log);
     return std::move(decoding.recipes);
 }
 

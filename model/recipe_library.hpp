@@ -39,6 +39,8 @@ struct RecipeHistoryDecoding {
     // list does not need them, but a reader that takes a file only when it
     // holds nothing but recipes does.
     std::size_t invalidPastLimit = 0;
+    // Every element after the 36th valid one: what the next save cuts off.
+    std::size_t pastLimit = 0;
 };
 
 // Decodes element by element, logging one line per element that is not a
@@ -48,8 +50,9 @@ RecipeHistoryDecoding decodeRecipeHistory(std::string_view bytes, const LogSink&
 // Every valid recipe of the file, in file order, at most 36. Never fails.
 // With readWrite access a file that exists but cannot be read as a JSON array
 // (or is over 1 GiB) is moved aside to "recipes.json.unreadable-<UTC time>",
-// and a file with some unreadable recipes is copied there, so that the next
-// save cannot destroy what this version failed to read. Each is logged.
+// and a file with some unreadable recipes, or with more than 36, is copied
+// there, so that the next save cannot destroy what this version failed to
+// read or leaves out. Each is logged.
 std::vector<DesignRecipe> loadRecipeHistory(const std::optional<std::filesystem::path>& libraryFile,
                                             const LogSink& log,
                                             RecipeHistoryAccess access = RecipeHistoryAccess::readWrite);

@@ -117,6 +117,7 @@ TEST(RecipeHistoryStream, DecodesWhatTheWholeTextDecodesWhateverThePieces) {
             EXPECT_EQ(got->decoding.skipped, expected->decoding.skipped) << "text " << t << ", piece " << piece;
             EXPECT_EQ(got->decoding.invalidPastLimit, expected->decoding.invalidPastLimit)
                 << "text " << t << ", piece " << piece;
+            EXPECT_EQ(got->decoding.pastLimit, expected->decoding.pastLimit) << "text " << t << ", piece " << piece;
             EXPECT_EQ(got->lines, expected->lines) << "text " << t << ", piece " << piece;
         }
     }
@@ -129,6 +130,7 @@ TEST(RecipeHistoryStream, DecodesWhatTheWholeTextDecodesWhateverThePieces) {
     EXPECT_EQ(whole(texts[7])->decoding.recipes.size(), 36u);
     EXPECT_EQ(whole(texts[7])->decoding.invalidPastLimit, 1u);
     EXPECT_EQ(whole(texts[6])->decoding.invalidPastLimit, 0u);
+    EXPECT_EQ(whole(texts[6])->decoding.pastLimit, 4u);
 }
 
 // Whatever the whole-text decoder refuses, the stream refuses too (and says

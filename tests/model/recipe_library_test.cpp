@@ -97,11 +97,26 @@ TEST_F(RecipeLibrary, KeepsTheFirstThirtySixOnSaveAndOnLoad) {
     EXPECT_EQ(loaded.back().name, "recipe 35");
     EXPECT_EQ(JsonText::parse(contentsOf(file)).size(), 36u);
 
-    writeFile(file, encodeRecipeArray(numberedRecipes(40)));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(asideFiles(file.parent_path()).empty());
+
+    // Forty (another version's library, or one edited by hand): the next
+    // save would cut four, so the whole file is kept aside first, once the
+    // program that writes the library reads it; the screen saver copies nothing.
+    const std::string forty = encodeRecipeArray(numberedRecipes(40));
+    writeFile(file, forty);
+    EXPECT_EQ(loadRecipeHistory(file, log.sink(), RecipeHistoryAccess::readOnly).size(), 36u);
+    EXPECT_TRUE(asideFiles(file.parent_path()).empty());
     const auto firstOfForty = loadRecipeHistory(file, log.sink());
     ASSERT_EQ(firstOfForty.size(), 36u);
     for (std::size_t i = 0; i < 36; ++i) EXPECT_EQ(firstOfForty[i].name, "recipe " + std::to_string(i));
-    EXPECT_TRUE(log.lines.empty());
+    const auto aside = asideFiles(file.parent_path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(contentsOf(aside[0]), forty);
+    EXPECT_EQ(contentsOf(file), forty);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "Ombriq recipe history kept a copy of the file with all its 40 recipes (the library keeps 36) at “" +
+                                aside[0].string() + "”");
 }
 
 TEST_F(RecipeLibrary, BadElementsAreSkippedOneLogLineEachAndTheFileIsKeptAside) {
