@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@ namespace glimora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::deadProcessId;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -56,21 +56,10 @@ TEST(AtomicFile, CreatesAndReplacesFiles) {
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
-// A process id that no process has now: a child that has exited and been reaped.
-pid_t deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST(AtomicFile, ASuccessfulWriteRemovesTemporariesOfKilledWriters) {
     TempDir dir;
     const fs::path file = dir.path() / "recipes.json";
-    const auto temporary = [&](long pid) {
-        return dir.path() / (".recipes.json.tmp-" + std::to_string(pid) + "-3-5f3a");
-    };
+    const auto temporary = [&](long pid) { return test::temporaryOf(dir.path(), "recipes.json", pid); };
     const fs::path abandoned = temporary(long(deadProcessId()));
     const fs::path ours = temporary(long(::getpid()));
     const fs::path live = temporary(1);  // init runs as long as the machine does
