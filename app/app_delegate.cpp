@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "geometry/panel_reach.hpp"
+#include "platform/abandoned_temporaries.hpp"
 #include "platform/autostart_entry.hpp"
 #include "platform/file_preferences.hpp"
 #include "platform/qt/qt_clipboard.hpp"
@@ -103,6 +104,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     buildStatusItem();
     syncLaunchAtLogin();
+    removeAbandonedTemporaries();
 
     // The windows follow, one turn of the event loop each: building the desktop
     // window, drawing its first frame, making the memory its pixels go out
@@ -113,6 +115,20 @@ void AppDelegate::applicationDidFinishLaunching() {
     // gets back to its timers, so the steps would still be one stretch.
     pendingStep_ = environment_.makeWallpaperWindowController ? StartUpStep::desktopWindow : stepAfterDesktopWindow();
     if (pendingStep_ != StartUpStep::done) scheduleStartUpStep(0);
+}
+
+void AppDelegate::removeAbandonedTemporaries() {
+    // What a save or an export killed last time left behind; a directory
+    // scan of the output folder is no work for the main thread.
+    const auto& services = model_->services();
+    if (!services.paths) return;
+    auto sweep = [paths = services.paths, output = model_->validOutputFolderURL()] {
+        glimora::removeAbandonedTemporaries(*paths, output);
+    };
+    if (services.scheduler)
+        services.scheduler->background(std::move(sweep));
+    else
+        sweep();
 }
 
 void AppDelegate::scheduleStartUpStep(int delayMs) {

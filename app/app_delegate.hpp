@@ -88,6 +88,9 @@ public:
 
     bool isUpdaterConfigured() const;
     void syncLaunchAtLogin();
+    // Sweeps, in the background, the temporaries of saves and exports killed
+    // in an earlier run from the library, preferences and output folders.
+    void removeAbandonedTemporaries();
     void handlePlacementChange();
     void openScreenSaverBundle();
 

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <string_view>
 
 #include "model/iso_date.hpp"
 
@@ -40,27 +42,81 @@ std::filesystem::path temporaryName(const std::filesystem::path& file) {
     return folderOf(file) / name;
 }
 
+// The writer's process id when `name` is one temporaryName makes, for any
+// file: "." + file name + ".tmp-" + pid + "-" + counter + "-" + at most six
+// hex digits of the clock, and nothing more.
+std::optional<long> temporaryWriter(std::string_view name) {
+    const auto marker = name.rfind(".tmp-");
+    if (name.size() < 2 || name[0] != '.' || marker == std::string_view::npos || marker < 2) return std::nullopt;
+    std::string_view rest = name.substr(marker + 5);
+    const auto digits = [&rest](bool hex) {
+        std::size_t n = 0;
+        while (n < rest.size() && ((rest[n] >= '0' && rest[n] <= '9') || (hex && rest[n] >= 'a' && rest[n] <= 'f')))
+            ++n;
+        const std::string_view taken = rest.substr(0, n);
+        rest.remove_prefix(n);
+        return taken;
+    };
+    const std::string_view pid = digits(false);
+    if (pid.empty() || pid.size() > 9 || rest.empty() || rest[0] != '-') return std::nullopt;
+    rest.remove_prefix(1);
+    if (digits(false).empty() || rest.empty() || rest[0] != '-') return std::nullopt;
+    rest.remove_prefix(1);
+    const std::size_t ticks = digits(true).size();
+    if (ticks == 0 || ticks > 6 || !rest.empty()) return std::nullopt;
+    long value = 0;
+    for (const char c : pid) value = value * 10 + (c - '0');
+    return value > 0 ? std::optional<long>(value) : std::nullopt;
+}
+
+// Removes `name` from `folder` when it is a temporary a writer abandoned: its
+// process is gone, it is a regular file of this user, and no process holds
+// its lock (a writer in another process namespace, or on another machine
+// sharing the folder, has a process id that means nothing here).
+void removeIfAbandoned(const std::filesystem::path& folder, const std::string& name) {
+    const auto pid = temporaryWriter(name);
+    if (!pid || *pid == long(::getpid())) return;
+    if (::kill(pid_t(*pid), 0) == 0 || errno != ESRCH) return;
+    const std::filesystem::path path = folder / name;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat opened {}, named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
 // Temporaries of `file` left by writers that died before their rename (a
-// kill, a power cut): named as temporaryName makes them, by a process that no
-// longer runs. Temporaries of this process and of live ones are in use.
-void removeAbandonedTemporaries(const std::filesystem::path& file) {
+// kill, a power cut). Temporaries of this process and of live ones are in use.
+void removeAbandonedTemporariesOf(const std::filesystem::path& file) {
     const std::string prefix = "." + file.filename().string() + ".tmp-";
     std::error_code error;
     std::filesystem::directory_iterator entries(folderOf(file), error);
     if (error) return;
     for (const auto& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-        long pid = 0;
-        int used = 0;
-        if (std::sscanf(name.c_str() + prefix.size(), "%ld-%*lu-%*llx%n", &pid, &used) != 1 || pid <= 0 ||
-            name.size() != prefix.size() + std::size_t(used))
-            continue;
-        if (pid == long(::getpid())) continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
-        std::error_code ignored;
-        std::filesystem::remove(entry.path(), ignored);
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            removeIfAbandoned(folderOf(file), name);
     }
+}
+
+// The file a chain of symbolic links ends at (`file` itself when it is no
+// link, existing or not), so that a link kept by a dotfile manager or into a
+// synced folder stays a link; nothing, with errno ELOOP, past 40 links.
+std::optional<std::filesystem::path> linkTarget(const std::filesystem::path& file) {
+    std::filesystem::path current = file;
+    for (int links = 0; links <= 40; ++links) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(current, error);
+        if (error || !std::filesystem::is_symlink(status)) return current;
+        const auto next = std::filesystem::read_symlink(current, error);
+        if (error) return current;
+        current = next.is_absolute() ? next : folderOf(current) / next;
+    }
+    errno = ELOOP;
+    return std::nullopt;
 }
 
 long systemWrite(int fd, const void* data, std::size_t size) { return long(::write(fd, data, size)); }
@@ -75,6 +131,8 @@ public:
             if (fd_ >= 0 || errno != EEXIST) break;
         }
         if (fd_ < 0) error_ = lastError();
+        // Held until the rename: tells a sweep of the folder the file is in use.
+        if (fd_ >= 0) (void)::flock(fd_, LOCK_EX | LOCK_NB);
         created_ = fd_ >= 0;
     }
     ~TemporaryFile() {
@@ -158,11 +216,15 @@ std::optional<AtomicFile::Error> AtomicFile::write(const std::filesystem::path& 
 std::optional<AtomicFile::Error> AtomicFile::write(const std::filesystem::path& file, const Producer& produce,
                                                    const WriteFunction& writeFunction,
                                                    const OpenFunction& openFunction) {
-    TemporaryFile temporary(file, openFunction);
+    // Through a symbolic link, the file it ends at is replaced, beside itself.
+    const auto resolved = linkTarget(file);
+    if (!resolved) return Error{Step::replace, lastError(), file};
+    const std::filesystem::path& target = *resolved;
+    TemporaryFile temporary(target, openFunction);
     if (!temporary.isOpen()) return Error{Step::createTemporary, temporary.error(), file};
 
     struct stat existing {};
-    if (::stat(file.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
         (void)::fchmod(temporary.fd(), existing.st_mode & 07777);
 
     // The first failure is kept: a producer that writes on regardless must
@@ -176,11 +238,18 @@ std::optional<AtomicFile::Error> AtomicFile::write(const std::filesystem::path& 
     if (writeFailure) return Error{Step::write, *writeFailure, file};
     if (::fsync(temporary.fd()) != 0) return Error{Step::flush, lastError(), file};
     if (!temporary.close()) return Error{Step::flush, lastError(), file};
-    if (::rename(temporary.path().c_str(), file.c_str()) != 0) return Error{Step::replace, lastError(), file};
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0) return Error{Step::replace, lastError(), file};
     temporary.keep();
-    removeAbandonedTemporaries(file);
-    if (const auto failure = flushFolder(folderOf(file))) return Error{Step::flushFolder, *failure, file};
+    removeAbandonedTemporariesOf(target);
+    if (const auto failure = flushFolder(folderOf(target))) return Error{Step::flushFolder, *failure, file};
     return std::nullopt;
+}
+
+void AtomicFile::removeAbandonedTemporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return;
+    for (const auto& entry : entries) removeIfAbandoned(folder, entry.path().filename().string());
 }
 
 std::filesystem::path unreadableFilePath(const std::filesystem::path& file, int attempt) {
@@ -194,7 +263,12 @@ std::filesystem::path unreadableFilePath(const std::filesystem::path& file, int 
     return file.parent_path() / name;
 }
 
-std::optional<std::filesystem::path> moveUnreadableFileAside(const std::filesystem::path& file) {
+std::optional<std::filesystem::path> moveUnreadableFileAside(const std::filesystem::path& link) {
+    // A link stays in place; what it points to is kept aside beside itself,
+    // and the next write through the link makes a new file there.
+    const auto resolved = linkTarget(link);
+    if (!resolved) return std::nullopt;
+    const std::filesystem::path& file = *resolved;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const auto aside = unreadableFilePath(file, attempt);
         // RENAME_NOREPLACE where the file system offers it, else a check just before the rename.

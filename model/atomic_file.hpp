@@ -48,7 +48,9 @@ struct AtomicFile {
     // a failure to flush the folder is reported with the new file in place.
     // A successful write also removes temporaries of `file` left by writers
     // killed before their rename. The folder must exist. An existing file's
-    // permission bits are kept; a new file gets 0666 less the umask.
+    // permission bits are kept; a new file gets 0666 less the umask. When
+    // `file` is a symbolic link (or a chain of them) the file it ends at is
+    // replaced, with its temporary in that file's folder: the link stays.
     static std::optional<Error> write(const std::filesystem::path& file, std::string_view bytes,
                                       const WriteFunction& writeFunction = {},
                                       const OpenFunction& openFunction = {});
@@ -56,6 +58,12 @@ struct AtomicFile {
     static std::optional<Error> write(const std::filesystem::path& file, const Producer& produce,
                                       const WriteFunction& writeFunction = {},
                                       const OpenFunction& openFunction = {});
+
+    // Removes from `folder` the temporaries of any file that writers killed
+    // before their rename left behind (a killed export, a power cut): only
+    // regular files of this user, named as this code names them, whose
+    // writer no longer runs and no process holds. Nothing else is touched.
+    static void removeAbandonedTemporaries(const std::filesystem::path& folder);
 };
 
 // Where an unreadable file is kept: "<name>.unreadable-<UTC time>", then
@@ -63,7 +71,8 @@ struct AtomicFile {
 std::filesystem::path unreadableFilePath(const std::filesystem::path& file, int attempt);
 
 // Moves an unreadable file aside to the first free unreadableFilePath, never
-// replacing an earlier copy; the new path, or nothing with errno set.
+// replacing an earlier copy; the new path, or nothing with errno set. Through
+// a symbolic link, the file it ends at is moved aside and the link kept.
 std::optional<std::filesystem::path> moveUnreadableFileAside(const std::filesystem::path& file);
 
 }  // namespace glimora

@@ -126,15 +126,14 @@ void FilePreferences::setValue(std::string_view key, nlohmann::json value) {
 }
 
 void FilePreferences::save() const {
+    saveFailure_.reset();
     std::error_code error;
     std::filesystem::create_directories(file_.parent_path(), error);
-    if (error) {
-        log(subject_ + " could not be saved: could not create “" + file_.parent_path().string() +
-            "”: " + error.message());
-        return;
-    }
-    if (const auto failure = AtomicFile::write(file_, values_.dump(2) + "\n"))
-        log(subject_ + " could not be saved: " + failure->description());
+    if (error)
+        saveFailure_ = "could not create “" + file_.parent_path().string() + "”: " + error.message();
+    else if (const auto failure = AtomicFile::write(file_, values_.dump(2) + "\n"))
+        saveFailure_ = failure->description();
+    if (saveFailure_) log(subject_ + " could not be saved: " + *saveFailure_);
 }
 
 }  // namespace glimora

@@ -37,6 +37,9 @@ public:
     void setValue(std::string_view key, nlohmann::json value) override;
 
     const std::filesystem::path& file() const { return file_; }
+    // Why the latest write of the file failed (as logged); nothing after one
+    // that succeeded, and before the first.
+    const std::optional<std::string>& saveFailure() const { return saveFailure_; }
 
     static constexpr std::uintmax_t fileByteLimit = 8u * 1024 * 1024;
 
@@ -49,6 +52,7 @@ private:
     std::shared_ptr<Logger> logger_;
     std::string subject_;
     nlohmann::json values_ = nlohmann::json::object();
+    mutable std::optional<std::string> saveFailure_;
 };
 
 }  // namespace glimora

@@ -14,14 +14,15 @@
 namespace glimora {
 
 OmbriqScreenSaverConfigurationController::OmbriqScreenSaverConfigurationController(
-    std::shared_ptr<Preferences> settings, QWidget* parent)
+    std::shared_ptr<ScreenSaverDefaults> settings, QWidget* parent)
     : QDialog(parent),
       settings_(std::move(settings)),
       picker_(new QComboBox(this)),
       favorites_(new QCheckBox(QStringLiteral("Only show favorites"), this)),
       animate_(new QCheckBox(QStringLiteral("Play saved animations"), this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
-      done_(new QPushButton(QStringLiteral("Done"), this)) {
+      done_(new QPushButton(QStringLiteral("Done"), this)),
+      failure_(new QLabel(QStringLiteral("Could not save the settings"), this)) {
     setWindowTitle(QStringLiteral("Ombriq Screen Saver"));
     // Titled and closable only: no minimise, no maximise, no resizing.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -55,6 +56,10 @@ OmbriqScreenSaverConfigurationController::OmbriqScreenSaverConfigurationControll
     outer->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
+    // Beside the buttons, where the fixed height still has room.
+    failure_->setAccessibleName(QStringLiteral("Could not save the settings"));
+    failure_->hide();
+    buttons->addWidget(failure_);
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
     buttons->addWidget(done_);
@@ -89,12 +94,22 @@ void OmbriqScreenSaverConfigurationController::loadFromSettings() {
 void OmbriqScreenSaverConfigurationController::showEvent(QShowEvent* event) {
     // Every opening shows what is stored, not what a cancelled one left.
     loadFromSettings();
+    failure_->hide();
     done_->setFocus();
     QDialog::showEvent(event);
 }
 
 void OmbriqScreenSaverConfigurationController::saveAndClose() {
     saveScreenSaverSettings(*settings_, interval_, favoritesOnly(), animateArtwork());
+    // The reason went to the log; the dialog says it in a line and the
+    // reason is at hand under the pointer.
+    const auto failure = settings_->saveFailure();
+    saveFailed_ = failure.has_value();
+    if (failure) {
+        failure_->setToolTip(QString::fromStdString(*failure));
+        failure_->show();
+        return;
+    }
     accept();
 }
 

@@ -1,17 +1,18 @@
 // Ombriq's configuration dialog ("ombriq-saver --configure"): the change
 // interval and the two switches, saved to the saver's settings with "Done"
 // (Return), dropped with "Cancel" (Escape). Each opening starts from the
-// stored settings.
+// stored settings. A save that fails keeps the dialog open and says so.
 #pragma once
 
 #include <memory>
 
 #include <QDialog>
 
-#include "platform/preferences.hpp"
+#include "saver/screen_saver_settings.hpp"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace glimora {
@@ -28,7 +29,7 @@ public:
     static constexpr IntervalItem intervalItems[] = {
         {"Every 30 seconds", 30}, {"Every 90 seconds", 90}, {"Every 3 minutes", 180}, {"Every 10 minutes", 600}};
 
-    explicit OmbriqScreenSaverConfigurationController(std::shared_ptr<Preferences> settings,
+    explicit OmbriqScreenSaverConfigurationController(std::shared_ptr<ScreenSaverDefaults> settings,
                                                       QWidget* parent = nullptr);
 
     // The form's state, as it would be saved now.
@@ -41,8 +42,12 @@ public:
     QCheckBox* animateToggle() const { return animate_; }
     QPushButton* cancelButton() const { return cancel_; }
     QPushButton* doneButton() const { return done_; }
+    // "Could not save the settings", shown after "Done" failed to save.
+    QLabel* saveFailureLabel() const { return failure_; }
+    // Whether the latest "Done" failed to save: the program then ends with 1.
+    bool saveFailed() const { return saveFailed_; }
 
-    // Saves the form, then closes.
+    // Saves the form, then closes; when the save fails, says so and stays open.
     void saveAndClose();
     // Closes without saving.
     void closeConfigurationSheet();
@@ -53,13 +58,15 @@ protected:
 private:
     void loadFromSettings();
 
-    std::shared_ptr<Preferences> settings_;
+    std::shared_ptr<ScreenSaverDefaults> settings_;
     double interval_ = 90;
     QComboBox* picker_;
     QCheckBox* favorites_;
     QCheckBox* animate_;
     QPushButton* cancel_;
     QPushButton* done_;
+    QLabel* failure_;
+    bool saveFailed_ = false;
 };
 
 }  // namespace glimora

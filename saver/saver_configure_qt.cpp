@@ -23,7 +23,8 @@ int runConfigure(const SaverOptions& options, int argc, char* argv[], std::FILE*
     QApplication::setApplicationName(QStringLiteral("ombriq-saver"));
     OmbriqScreenSaverConfigurationController dialog(openScreenSaverDefaults(std::make_shared<SaverLogger>()));
     dialog.exec();
-    return 0;
+    // Closed after "Done" could not save: the settings are not what was asked.
+    return dialog.saveFailed() ? 1 : 0;
 }
 
 }  // namespace glimora

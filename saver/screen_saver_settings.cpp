@@ -103,6 +103,11 @@ std::optional<nlohmann::json> ScreenSaverDefaults::value(std::string_view key) c
     return store_->value(key);
 }
 
+std::optional<std::string> ScreenSaverDefaults::saveFailure() const {
+    const auto* file = dynamic_cast<const FilePreferences*>(store_.get());
+    return file ? file->saveFailure() : std::nullopt;
+}
+
 void ScreenSaverDefaults::setValue(std::string_view key, nlohmann::json value) {
     refresh();
     store_->setValue(key, std::move(value));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/logger.hpp"
@@ -59,6 +60,8 @@ public:
     void setValue(std::string_view key, nlohmann::json value) override;
 
     const std::optional<std::filesystem::path>& file() const { return file_; }
+    // Why the latest write of the file failed; nothing when it succeeded.
+    std::optional<std::string> saveFailure() const;
 
 private:
     struct Stamp;

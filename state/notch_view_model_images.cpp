@@ -30,13 +30,7 @@ DecodedPicture decodePicture(const std::filesystem::path& file, const NotchViewM
                                    std::to_string(NotchViewModel::imageFileByteLimit >> 20) + " MiB");
         return result;
     }
-    if (!decoder) return result;
-    try {
-        result.picture = decoder(*bytes, NotchViewModel::importMaxPixelSize, &result.notes);
-        if (result.picture && (result.picture->width < 1 || result.picture->height < 1)) result.picture.reset();
-    } catch (...) {
-        result.picture.reset();
-    }
+    result.picture = NotchViewModel::decodeImportedPicture(decoder, *bytes, &result.notes);
     return result;
 }
 
@@ -51,6 +45,18 @@ void logNotes(Logger& logger, const std::filesystem::path& file, const DecodedPi
 int clampedCount(std::size_t count) { return int(std::min<std::size_t>(count, INT_MAX)); }
 
 }  // namespace
+
+std::optional<PixelImageBuffer> NotchViewModel::decodeImportedPicture(const ImageDecoder& decoder,
+                                                                     std::span<const std::uint8_t> bytes,
+                                                                     DecodeNotes* notes) {
+    if (!decoder) return std::nullopt;
+    try {
+        auto picture = decoder(bytes, importMaxPixelSize, notes);
+        if (picture && picture->width >= 1 && picture->height >= 1) return picture;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
 
 struct NotchViewModel::PhotoLoad {
     std::vector<std::filesystem::path> items;

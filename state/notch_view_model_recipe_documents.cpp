@@ -1,6 +1,8 @@
 // Recipe documents: one recipe as JSON in a file of its own, written and read
 // through the open and save panels.
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <system_error>
 
 #include "model/atomic_file.hpp"
@@ -25,6 +27,17 @@ std::string readRecipeDocument(const std::filesystem::path& file) {
     const auto bytes = readFileLimited(file, recipeFileSizeLimit);
     if (!bytes) throw RecipeCodingError("The file " + name + " could not be read");
     return std::string(bytes->begin(), bytes->end());
+}
+
+// The longer side a PNG declares in its header; nothing for other bytes.
+std::optional<std::uint32_t> declaredPngSide(const std::vector<std::uint8_t>& png) {
+    static constexpr std::uint8_t header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (png.size() < 24 || !std::equal(std::begin(header), std::end(header), png.begin())) return std::nullopt;
+    const auto at = [&png](std::size_t i) {
+        return std::uint32_t(png[i]) << 24 | std::uint32_t(png[i + 1]) << 16 | std::uint32_t(png[i + 2]) << 8 |
+               std::uint32_t(png[i + 3]);
+    };
+    return std::max(at(16), at(20));
 }
 
 }  // namespace
@@ -107,6 +120,26 @@ void NotchViewModel::importRecipe(const std::optional<std::filesystem::path>& ur
         services_.logger->log(std::string("Ombriq recipe import failed: ") + error.what());
         setRecipeStatus("Could not open that recipe");
         return;
+    }
+    if (recipe.image && recipe.image->pngData) {
+        // The photo is held to what a photo imported from a file may be, in
+        // the library as in the editor. One that cannot be decoded refuses
+        // the document, as glimora-render does: opened without its photo it
+        // would be another design, and the library would keep the damage.
+        DecodeNotes notes;
+        const auto photo = decodeImportedPicture(services_.decodeImage, recipe.image->pngData->vector(), &notes);
+        if (!photo) {
+            std::string line = "Ombriq recipe import failed: the photo “" + recipe.image->fileName + "” in “" +
+                               replacingInvalidUtf8(url->filename().string()) + "” could not be decoded";
+            for (const std::string& note : notes) line += "; " + note;
+            services_.logger->log(line);
+            setRecipeStatus("Could not restore the photo of that recipe");
+            return;
+        }
+        const auto side = declaredPngSide(recipe.image->pngData->vector());
+        if (!side || *side > std::uint32_t(importMaxPixelSize)) {
+            if (auto png = photo->pngData()) recipe.image->pngData = SharedBytes(std::move(*png));
+        }
     }
     // Favourite and delete find entries by id: an imported copy of an entry
     // already in the library becomes an entry of its own.

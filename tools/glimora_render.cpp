@@ -5,8 +5,9 @@
 //
 // The recipe is applied to a fresh editor state whose preferences, paths and
 // library live in memory, so the user's files are never read or written. The
-// format and resolution default to the recipe's own. OUT is replaced
-// atomically. Exit 0 on success; on bad input exit 1 with one line on stderr
+// format follows OUT's extension (.png or .svg, any case), else the recipe's;
+// --format naming the other one is a usage error. The resolution defaults to
+// the recipe's. OUT is replaced atomically. Exit 0 on success; on bad input exit 1 with one line on stderr
 // (and a second pointing to --help when the command line is at fault) and
 // nothing written.
 #include <cstdio>
@@ -33,12 +34,13 @@ constexpr const char* helpText =
     "Usage: glimora-render RECIPE -o OUT [--format png|svg] [--resolution hd|fourK|sixK]\n"
     "\n"
     "Renders a recipe document (.ombriq) to OUT, replaced atomically, through the\n"
-    "application's own export. The format and resolution default to the recipe's.\n"
+    "application's own export. The format follows OUT's extension (.png or .svg),\n"
+    "else the recipe's; the resolution defaults to the recipe's.\n"
     "Exit status 0 on success, 1 on bad input (nothing is written then).\n"
     "\n"
     "Options:\n"
     "  -o, --output OUT             the file to write\n"
-    "  --format png|svg             the file's format\n"
+    "  --format png|svg             the file's format; must match OUT's .png or .svg\n"
     "  --resolution hd|fourK|sixK   1920x1080, 3840x2160 or 6016x3384\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n";
@@ -86,6 +88,16 @@ E parseOption(std::string_view option, std::string_view value) {
     throw UsageError{message + ")"};
 }
 
+// The format an output name ends in: .png or .svg, in any case.
+std::optional<ExportFormat> formatOfName(const std::filesystem::path& out) {
+    std::string extension = out.extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (extension == ".png") return ExportFormat::png;
+    if (extension == ".svg") return ExportFormat::svg;
+    return std::nullopt;
+}
+
 Options parseArguments(int argc, char* argv[]) {
     Options options;
     std::optional<std::filesystem::path> recipe, out;
@@ -129,6 +141,14 @@ Options parseArguments(int argc, char* argv[]) {
     }
     if (!recipe) throw UsageError{"no recipe given"};
     if (!out) throw UsageError{"no output given (-o OUT)"};
+    // A file named .png holds a PNG: the name decides, and a --format saying
+    // otherwise is a mistake on the command line, not a choice between them.
+    if (const auto named = formatOfName(*out)) {
+        if (options.format && *options.format != *named)
+            throw UsageError{quotedArgument("--format=" + std::string(rawValue(*options.format))) +
+                             " does not match the output " + quotedArgument(out->string())};
+        options.format = named;
+    }
     options.recipe = *recipe;
     options.out = *out;
     return options;

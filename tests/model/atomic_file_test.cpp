@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@ namespace glimora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::deadProcessId;
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
@@ -54,21 +56,10 @@ TEST(AtomicFile, CreatesAndReplacesFiles) {
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
-// A process id that no process has now: a child that has exited and been reaped.
-pid_t deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
 TEST(AtomicFile, ASuccessfulWriteRemovesTemporariesOfKilledWriters) {
     TempDir dir;
     const fs::path file = dir.path() / "recipes.json";
-    const auto temporary = [&](long pid) {
-        return dir.path() / (".recipes.json.tmp-" + std::to_string(pid) + "-3-5f3a");
-    };
+    const auto temporary = [&](long pid) { return test::temporaryOf(dir.path(), "recipes.json", pid); };
     const fs::path abandoned = temporary(long(deadProcessId()));
     const fs::path ours = temporary(long(::getpid()));
     const fs::path live = temporary(1);  // init runs as long as the machine does
@@ -84,6 +75,100 @@ TEST(AtomicFile, ASuccessfulWriteRemovesTemporariesOfKilledWriters) {
     EXPECT_TRUE(fs::exists(live));
     EXPECT_TRUE(fs::exists(otherFile));
     EXPECT_TRUE(fs::exists(lookalike));
+}
+
+// What a start-up sweep of a folder takes: temporaries of any file, named
+// as ours are, whose writer no longer runs nor holds them; nothing else.
+TEST(AtomicFile, RemovesAbandonedTemporariesOfAnyFileFromAFolder) {
+    TempDir dir, elsewhere;
+    const auto named = [&](const std::string& file, long pid, const std::string& tail = "-0-1a2b3c") {
+        return dir.path() / ("." + file + ".tmp-" + std::to_string(pid) + tail);
+    };
+    const long dead = long(deadProcessId());
+    const fs::path export_ = named("wall paper.png", dead);
+    const fs::path library = named("recipes.json", dead, "-12-f");
+    const std::vector<fs::path> kept = {
+        named("wall.png", long(::getpid())),  // this process's own
+        named("wall.png", 1),                 // a running process's
+        named("wall.png", dead, "-0-1a2b3c4"),  // more digits than a name of ours has
+        named("wall.png", dead) += "-copy",
+        named("", dead),
+        dir.path() / ("wall.png.tmp-" + std::to_string(dead) + "-0-1"),  // no leading dot
+        dir.path() / "wall.png",
+    };
+    for (const auto& path : kept) writeFile(path, "keep");
+    writeFile(export_, "partial");
+    writeFile(library, "partial");
+    // Named as ours but a folder, a link, or held by a writer this process
+    // cannot see (another machine's, another process namespace's).
+    const fs::path folder = named("folder.png", dead), link = named("link.png", dead), held = named("held.png", dead);
+    fs::create_directory(folder);
+    writeFile(elsewhere.path() / "target", "target");
+    fs::create_symlink(elsewhere.path() / "target", link);
+    writeFile(held, "in use");
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    AtomicFile::removeAbandonedTemporaries(dir.path());
+    EXPECT_FALSE(fs::exists(export_));
+    EXPECT_FALSE(fs::exists(library));
+    for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentsOf(elsewhere.path() / "target"), "target");
+    EXPECT_TRUE(fs::exists(held));
+    ::close(holder);
+    AtomicFile::removeAbandonedTemporaries(dir.path());
+    EXPECT_FALSE(fs::exists(held));
+    AtomicFile::removeAbandonedTemporaries(dir.path() / "missing");  // nothing to do, no failure
+}
+
+// A library, settings file or export that is a symbolic link (a dotfile
+// manager's, a synced folder's) stays one: the new bytes go to the file it
+// ends at, replaced beside it; one moved aside as unreadable is its target.
+TEST(AtomicFile, WritesThroughSymbolicLinks) {
+    TempDir home, dotfiles;
+    fs::create_directory(home.path() / "data");
+    const fs::path target = dotfiles.path() / "recipes.json";
+    writeFile(target, "old");
+    ::chmod(target.c_str(), 0600);
+    const fs::path link = home.path() / "data" / "recipes.json", alias = home.path() / "alias.json";
+    fs::create_symlink(fs::relative(target, link.parent_path()), link);
+    fs::create_symlink("data/recipes.json", alias);  // a link to the link
+
+    for (const fs::path& through : {link, alias}) {
+        const std::string bytes = "new through " + through.filename().string();
+        ASSERT_FALSE(AtomicFile::write(through, bytes));
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(fs::is_symlink(alias));
+        EXPECT_EQ(contentsOf(target), bytes);
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(entriesIn(home.path() / "data"), 1u);
+    EXPECT_EQ(entriesIn(dotfiles.path()), 1u);
+
+    const auto aside = moveUnreadableFileAside(link);
+    ASSERT_TRUE(aside);
+    EXPECT_TRUE(fs::equivalent(aside->parent_path(), dotfiles.path()));
+    EXPECT_EQ(contentsOf(*aside), "new through alias.json");
+    EXPECT_TRUE(fs::is_symlink(link));
+    // A link to a file not there yet makes the file.
+    ASSERT_FALSE(AtomicFile::write(link, "fresh"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentsOf(target), "fresh");
+
+    // Links in a loop end nowhere: refused, and left as they are.
+    const fs::path a = home.path() / "a.json", b = home.path() / "b.json";
+    fs::create_symlink(b, a);
+    fs::create_symlink(a, b);
+    const auto looped = AtomicFile::write(a, "x");
+    ASSERT_TRUE(looped);
+    EXPECT_EQ(looped->code, std::errc::too_many_symbolic_link_levels);
+    EXPECT_TRUE(fs::is_symlink(a));
+    EXPECT_TRUE(fs::is_symlink(b));
 }
 
 TEST(AtomicFile, AFailedWriteLeavesAbandonedTemporariesAlone) {

@@ -119,6 +119,32 @@ TEST(AppDelegateStartUp, ConfiguredUpdaterIsStartedWithoutALogLine) {
               concatenated({"activationPolicy.accessory", "updater.start", "statusItem.show"}, desktopWindowSteps()));
 }
 
+// A save or an export killed in an earlier run leaves its temporary; the
+// next start removes it from the folders the program writes, and only there.
+TEST(AppDelegateStartUp, RemovesTemporariesOfKilledSavesAndExportsFromTheFoldersItWrites) {
+    test::TempDir home;
+    AppHarness harness;
+    harness.model.paths = std::make_shared<FixedPaths>(home.path());
+    const auto exports = home.path() / "walls";
+    std::filesystem::create_directories(exports);
+    harness.model.preferences->setValue("outputFolderBookmark", "walls");
+    harness.model.bookmarks->resolutions["walls"] = {exports, false};
+    const long dead = test::deadProcessId();
+    const std::vector<std::filesystem::path> abandoned = {
+        test::temporaryOf(home.path() / "data" / "Ombriq", "recipes.json", dead),
+        test::temporaryOf(home.path() / "config" / "glimora", "preferences.json", dead),
+        test::temporaryOf(exports, "wall.png", dead)};
+    const auto elsewhere = test::temporaryOf(home.path() / "Downloads", "wall.png", dead);
+    for (const auto& file : abandoned) test::writeFile(file, "partial");
+    test::writeFile(elsewhere, "partial");
+
+    auto delegate = harness.make();
+    delegate->applicationDidFinishLaunching();
+    harness.model.scheduler->runBackground();
+    for (const auto& file : abandoned) EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(elsewhere));
+}
+
 TEST(UpdaterGate, TruthTable) {
     const std::optional<std::string> none;
     struct Row {

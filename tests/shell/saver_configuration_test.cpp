@@ -94,6 +94,42 @@ TEST(SaverConfiguration, ReturnIsDoneAndEscapeIsCancel) {
     EXPECT_FALSE(animateArtwork(ScreenSaverDefaults(s.settings->file(), nullptr)));
 }
 
+// A settings folder that cannot be written: "Done" says so and stays open,
+// and the dialog tells its program to end with 1 if it is closed then.
+TEST(SaverConfiguration, ASaveThatFailsKeepsTheDialogOpenAndSaysSo) {
+    test::TempDir temp;
+    test::writeFile(temp.path() / "config", "a file where the folder should be");
+    const auto settings =
+        std::make_shared<ScreenSaverDefaults>(temp.path() / "config" / "ombriq" / "settings.json", nullptr);
+    OmbriqScreenSaverConfigurationController sheet{settings};
+    sheet.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return sheet.isVisible(); }));
+    EXPECT_FALSE(sheet.saveFailureLabel()->isVisible());
+    sheet.favoritesToggle()->setChecked(true);
+    sheet.doneButton()->click();
+    test::processEventsFor(50);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(sheet.saveFailed());
+    EXPECT_TRUE(sheet.saveFailureLabel()->isVisible());
+    EXPECT_EQ(sheet.saveFailureLabel()->text(), "Could not save the settings");
+    EXPECT_TRUE(sheet.saveFailureLabel()->toolTip().contains("Not a directory"))
+        << sheet.saveFailureLabel()->toolTip().toStdString();
+    sheet.cancelButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !sheet.isVisible(); }));
+    EXPECT_TRUE(sheet.saveFailed());
+
+    // Once the folder can be made, the next "Done" saves and closes.
+    std::filesystem::remove(temp.path() / "config");
+    sheet.show();
+    ASSERT_TRUE(test::processEventsUntil([&] { return sheet.isVisible(); }));
+    EXPECT_FALSE(sheet.saveFailureLabel()->isVisible());
+    sheet.favoritesToggle()->setChecked(true);
+    sheet.doneButton()->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return !sheet.isVisible(); }));
+    EXPECT_FALSE(sheet.saveFailed());
+    EXPECT_TRUE(favoritesOnly(ScreenSaverDefaults(settings->file(), nullptr)));
+}
+
 TEST(SaverConfiguration, CancelStoresNothing) {
     Sheet s;
     saveScreenSaverSettings(*s.settings, 30, false, true);

@@ -1,5 +1,6 @@
 // "ombriq-saver --configure" under a window manager: the dialog is titled
-// and closable only, and closing it from the title bar ends the program.
+// and closable only, and closing it from the title bar ends the program,
+// with 1 when its settings could not be saved.
 #include <algorithm>
 
 #include "tests/shell/x11_harness.hpp"
@@ -11,6 +12,19 @@ using namespace x11test;
 
 [[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new WindowManager);
 
+
+// The title bar's close: the window manager asks the dialog to close.
+void askToClose(X11& x11, Window dialog) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = dialog;
+    close.xclient.message_type = x11.atom("_NET_CLOSE_WINDOW");
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = CurrentTime;
+    close.xclient.data.l[1] = 2;  // from a pager or the like: direct user action
+    XSendEvent(x11.display(), x11.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &close);
+    XFlush(x11.display());
+}
 
 TEST(SaverConfigureX11, TheDialogIsTitledAndClosableOnly) {
     X11 x11;
@@ -43,19 +57,31 @@ TEST(SaverConfigureX11, TheDialogIsTitledAndClosableOnly) {
     EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_HORZ"));
     EXPECT_FALSE(offers("_NET_WM_ACTION_MAXIMIZE_VERT"));
 
-    // The title bar's close: the window manager asks the dialog to close.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = dialog;
-    close.xclient.message_type = x11.atom("_NET_CLOSE_WINDOW");
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = CurrentTime;
-    close.xclient.data.l[1] = 2;  // from a pager or the like: direct user action
-    XSendEvent(x11.display(), x11.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &close);
-    XFlush(x11.display());
+    askToClose(x11, dialog);
     const auto status = waitForExit(saver, std::chrono::seconds(10));
     if (!status) stop(saver);
     EXPECT_EQ(status, 0);
+}
+
+// A settings folder that cannot be made: Return ("Done") leaves the dialog
+// up, and closing it then ends the program with 1.
+TEST(SaverConfigureX11, ClosedAfterAFailedSaveItEndsWithOne) {
+    X11 x11;
+    ASSERT_NE(x11.display(), nullptr);
+    test::TempDir home;
+    test::writeFile(home.path() / "config", "a file where the folder should be");
+    const pid_t saver = spawn({"env", "XDG_CONFIG_HOME=" + (home.path() / "config").string(), GLIMORA_SAVER_BINARY,
+                               "--configure"});
+    ASSERT_GT(saver, 0);
+    const Window dialog = x11.waitForWindowNamed("Ombriq Screen Saver");
+    if (!dialog) stop(saver);
+    ASSERT_NE(dialog, 0u) << "no dialog";
+    EXPECT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(dialog), "key", "--clearmodifiers", "Return"}));
+    EXPECT_FALSE(waitForExit(saver, std::chrono::seconds(2))) << "closed although nothing was saved";
+    askToClose(x11, dialog);
+    const auto status = waitForExit(saver, std::chrono::seconds(10));
+    if (!status) stop(saver);
+    EXPECT_EQ(status, 1);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST(GlimoraRender, EveryFixtureRendersAtHdInBothFormatsAsTheEditorExports) {
     EXPECT_TRUE(entries(home.path()).empty());
 }
 
-TEST(GlimoraRender, FormatAndResolutionDefaultToTheRecipesOwn) {
+TEST(GlimoraRender, TheOutputsExtensionElseTheRecipeChoosesTheFormat) {
     test::TempDir home, out;
     // The smooth fixture asks for svg at hd, the gradient fixture for png at fourK.
     const ToolRun svg = runRender({fixture("smooth-gradient").string(), "-o", (out.path() / "smooth").string()},
@@ -147,6 +147,16 @@ TEST(GlimoraRender, FormatAndResolutionDefaultToTheRecipesOwn) {
     const std::string text = fileText(out.path() / "smooth");
     EXPECT_TRUE(text.starts_with("<svg ")) << text.substr(0, 20);
     EXPECT_NE(text.find("viewBox=\"0 0 1920 1080\""), std::string::npos);
+
+    // A name ending in .png or .svg, in any case, overrides the recipe's format.
+    const ToolRun named = runRender(
+        {fixture("gradient").string(), "-o", (out.path() / "named.SVG").string(), "--resolution", "hd"}, home.path());
+    EXPECT_EQ(named.exitCode, 0) << named.standardError;
+    EXPECT_TRUE(fileText(out.path() / "named.SVG").starts_with("<svg "));
+    const ToolRun smoothPng =
+        runRender({fixture("smooth-gradient").string(), "-o", (out.path() / "smooth.png").string()}, home.path());
+    EXPECT_EQ(smoothPng.exitCode, 0) << smoothPng.standardError;
+    EXPECT_EQ(fileText(out.path() / "smooth.png").substr(0, 4), "\x89PNG");
 
     const ToolRun png = runRender(
         {"--format=png", "-o", (out.path() / "wide.png").string(), fixture("gradient").string()}, home.path());
@@ -185,6 +195,8 @@ TEST(GlimoraRender, BadInputExitsOneWithALineAndWritesNothing) {
         {false, {recipe, "-o", dir.path().string(), "--resolution", "hd"}},
         {true, {recipe, "-o", out.string(), "--quality", "9"}},
         {true, {recipe, "-o", out.string(), "--format", "jpeg"}},
+        {true, {recipe, "--format=svg", "-o", out.string()}},
+        {true, {recipe, "-o", (dir.path() / "out.Svg").string(), "--format", "png"}},
         {true, {recipe, "-o", out.string(), "--resolution", "8k"}},
         {true, {recipe, "-o", out.string(), "--format"}},
         {true, {recipe, "-o"}},
@@ -210,6 +222,8 @@ TEST(GlimoraRender, BadInputExitsOneWithALineAndWritesNothing) {
     }
     EXPECT_EQ(runRender({recipe, "-o", out.string(), "--format", "jpeg"}, home.path()).standardError,
               "glimora-render: invalid value 'jpeg' for '--format' (png|svg)\n" + hint);
+    EXPECT_EQ(runRender({recipe, "--format=svg", "-o", out.string()}, home.path()).standardError,
+              "glimora-render: '--format=svg' does not match the output '" + out.string() + "'\n" + hint);
     EXPECT_TRUE(entries(home.path()).empty());
 }
 

@@ -181,6 +181,45 @@ TEST_F(RecipeDocuments, DocumentsThatAreNoRecipeChangeNothing) {
     EXPECT_EQ(model->recipeStatus(), "unchanged");
 }
 
+// A document's photo is held to the size of a photo imported from a file,
+// in the library as in the editor; one that cannot be decoded refuses the
+// document, as glimora-render does, instead of opening another design.
+TEST_F(RecipeDocuments, ImportedPhotosAreHeldToTheImportSizeAndABrokenOneRefusesTheDocument) {
+    harness.decoder = [](std::span<const std::uint8_t> data, int maxPixelSize, DecodeNotes* notes) {
+        return std::optional<PixelImageBuffer>(PixelImageBuffer::load(data, maxPixelSize, notes));
+    };
+    const auto storedSize = [](const DesignRecipe& entry) {
+        const auto& png = *entry.image->pngData;
+        const PixelImageBuffer stored = PixelImageBuffer::load(png.vector(), PixelImageBuffer::maxDeclaredSide);
+        return std::pair(stored.width, stored.height);
+    };
+    const auto wide = *test::solidImage(3000, 20).pngData();
+    import(writeDocument("wide.ombriq", test::variedPhotoRecipe(wide)));
+    EXPECT_EQ(model->recipeStatus(), "Imported Night shift");
+    ASSERT_EQ(model->recipeHistory().size(), 1u);
+    using Size = std::pair<std::int64_t, std::int64_t>;
+    EXPECT_EQ(storedSize(model->recipeHistory()[0]), Size(2048, 14));
+    ASSERT_NE(model->currentImageAsset(), nullptr);
+    EXPECT_EQ(model->currentImageAsset()->buffer.width, 2048);
+
+    // Within the size, the photo is kept as it came.
+    const auto small = *test::solidImage(6, 4).pngData();
+    import(writeDocument("small.ombriq", test::variedPhotoRecipe(small)));
+    ASSERT_EQ(model->recipeHistory().size(), 2u);
+    EXPECT_EQ(model->recipeHistory()[0].image->pngData->vector(), small);
+
+    const auto before = model->makeRecipe("", false).signature();
+    harness.logger->lines.clear();
+    const std::vector<std::uint8_t> broken(small.begin(), small.begin() + 40);
+    import(writeDocument("broken.ombriq", test::variedPhotoRecipe(broken)));
+    EXPECT_EQ(model->recipeStatus(), "Could not restore the photo of that recipe");
+    EXPECT_EQ(harness.logger->lines,
+              std::vector<std::string>{"Ombriq recipe import failed: the photo “harbour-at-dawn.png” in "
+                                       "“broken.ombriq” could not be decoded"});
+    EXPECT_EQ(model->recipeHistory().size(), 2u);
+    EXPECT_EQ(model->makeRecipe("", false).signature(), before);
+}
+
 TEST_F(RecipeDocuments, ADocumentOverSixtyFourMebibytesIsRefusedUnread) {
     const auto file = writeDocument("big.ombriq", test::variedRecipe());
     // Sparse: the size is there, the bytes are not; a reader would find a valid
