@@ -39,7 +39,7 @@ NotchPanel::NotchPanel()
     });
     // A new native window has no input shape of ours yet.
     QObject::connect(layering_, &X11WindowLayering::switched, this, [this] { updateInputShape(); });
-    QObject::connect(compositing_, &CompositingManagerWatch::activeChanged, this, [this] { updateEdgeBlending(); });
+    QObject::connect(compositing_, &CompositingManagerWatch::ownedChanged, this, [this] { updateEdgeBlending(); });
     // Another screen may have another device-pixel ratio at the same size.
     QObject::connect(windowHandle(), &QWindow::screenChanged, this, [this] { updateInputShape(); });
     windowHandle()->installEventFilter(this);

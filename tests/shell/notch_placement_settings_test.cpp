@@ -198,7 +198,7 @@ TEST_F(DelegateWithPanel, ThePanelComesAfterTheDesktopWindowAndShows) {
     ASSERT_TRUE(processEventsUntil([&] { return panel->geometry() == QRect(580, 0, 760, 336); }, 10000));
 }
 
-TEST_F(DelegateWithPanel, WithoutATrayTheStatusMenuIsThePanelsContextMenu) {
+TEST_F(DelegateWithPanel, UntilATrayRunsTheStatusMenuIsThePanelsContextMenu) {
     start(false);
     NotchPanel* panel = delegate->notchWindowController()->panel();
     ASSERT_EQ(panel->contextMenu(), delegate->statusMenu());
@@ -213,6 +213,15 @@ TEST_F(DelegateWithPanel, WithoutATrayTheStatusMenuIsThePanelsContextMenu) {
     QCoreApplication::sendEvent(panel, &outside);
     EXPECT_FALSE(outside.isAccepted());
     EXPECT_FALSE(delegate->statusMenu()->isVisible());
+
+    // A tray that comes up takes the menu over; one that goes gives it back.
+    ASSERT_TRUE(harness.statusItem->onAvailabilityChange);
+    harness.statusItem->available = true;
+    harness.statusItem->onAvailabilityChange();
+    EXPECT_EQ(panel->contextMenu(), nullptr);
+    harness.statusItem->available = false;
+    harness.statusItem->onAvailabilityChange();
+    EXPECT_EQ(panel->contextMenu(), delegate->statusMenu());
 }
 
 TEST_F(DelegateWithPanel, TheSettingsWindowIsNotOneOfThePanelsOwn) {
