@@ -1,6 +1,7 @@
 #include "panel/notch_panel.hpp"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -145,6 +146,15 @@ void NotchPanel::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     contextMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+void NotchPanel::keyPressEvent(QKeyEvent* event) {
+    if (!event->matches(QKeySequence::Cancel) || !onEscape_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    onEscape_();
     event->accept();
 }
 

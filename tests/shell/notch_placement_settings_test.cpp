@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -222,6 +223,35 @@ TEST_F(DelegateWithPanel, UntilATrayRunsTheStatusMenuIsThePanelsContextMenu) {
     harness.statusItem->available = false;
     harness.statusItem->onAvailabilityChange();
     EXPECT_EQ(panel->contextMenu(), delegate->statusMenu());
+}
+
+// Escape, pressed on whichever control has the focus, closes the open panel
+// and the settings window, as it closes a pop-up or a dialog.
+TEST_F(DelegateWithPanel, EscapeClosesTheOpenPanelAndTheSettingsWindow) {
+    start(true);
+    const auto pressEscape = [](QWidget* on) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(on, &press);
+    };
+    const auto visibleNamed = [](QWidget* root, const QString& name) -> QWidget* {
+        for (QWidget* child : root->findChildren<QWidget*>())
+            if (child->accessibleName() == name && child->isVisible()) return child;
+        return nullptr;
+    };
+    delegate->showGradientControls();
+    NotchPanel* panel = delegate->notchWindowController()->panel();
+    QWidget* randomize = visibleNamed(panel, QStringLiteral("Randomize"));
+    ASSERT_NE(randomize, nullptr);
+    pressEscape(randomize);
+    EXPECT_FALSE(delegate->model()->expanded());
+
+    delegate->showSettingsWindow();
+    QWidget* window = delegate->settingsWindow();
+    ASSERT_TRUE(window->isVisible());
+    QWidget* right = visibleNamed(window, QStringLiteral("Right"));
+    ASSERT_NE(right, nullptr);
+    pressEscape(right);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(DelegateWithPanel, TheSettingsWindowIsNotOneOfThePanelsOwn) {
