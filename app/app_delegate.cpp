@@ -193,9 +193,14 @@ void AppDelegate::buildNotchPanel() {
     notchWindowController_ = environment_.makeNotchWindowController(model_);
     if (!notchWindowController_) return;
     notchWindowController_->panel()->setOnSettingsRequest([this] { showSettingsWindow(); });
-    // Without a tray the status menu would be out of reach: the panel offers it.
-    if (!statusItem_ || !statusItem_->isAvailable()) notchWindowController_->panel()->setContextMenu(statusMenu_.get());
+    offerStatusMenuOnPanel();
     notchWindowController_->bringNotchToFront();
+}
+
+void AppDelegate::offerStatusMenuOnPanel() {
+    if (!notchWindowController_) return;
+    const bool inTray = statusItem_ && statusItem_->isAvailable();
+    notchWindowController_->panel()->setContextMenu(inTray ? nullptr : statusMenu_.get());
 }
 
 void AppDelegate::handleReopen() {

@@ -126,6 +126,8 @@ private:
     void scheduleStartUpStep(int delayMs);
     StartUpStep stepAfterDesktopWindow() const;
     void buildNotchPanel();
+    // Without a tray the status menu would be out of reach: the panel offers it.
+    void offerStatusMenuOnPanel();
     // Places the settings window clear of the panel; with `onlyOverPanel`,
     // only when it covers the ground of the panel at its present edge.
     void placeSettingsWindow(bool onlyOverPanel);

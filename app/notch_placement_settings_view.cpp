@@ -3,6 +3,7 @@
 #include "app/app_delegate.hpp"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,6 +125,13 @@ void NotchPlacementSettingsView::sync() {
     QRadioButton* chosen = buttons_.at(placement);
     if (!chosen->isChecked()) chosen->setChecked(true);
     current_->setText(QStringLiteral("Current position: ") + placementTitleText(placement));
+}
+
+void NotchPlacementSettingsView::keyPressEvent(QKeyEvent* event) {
+    if (isWindow() && event->matches(QKeySequence::Cancel))
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 QWidget* makeNotchPlacementSettingsWindow(NotchViewModelBridge& bridge, QWidget* parent) {

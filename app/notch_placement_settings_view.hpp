@@ -25,6 +25,10 @@ public:
     static constexpr int contentWidth = 360;
     static constexpr int contentHeight = 220;
 
+protected:
+    // Escape closes the window, as it closes a dialog.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void sync();
 

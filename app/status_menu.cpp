@@ -54,7 +54,11 @@ void AppDelegate::buildStatusItem() {
     quitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     quitItem->setMenuRole(QAction::QuitRole);
 
-    if (statusItem_) statusItem_->show(menu, statusItemIcon(), QStringLiteral("Chromafold"));
+    if (statusItem_) {
+        statusItem_->show(menu, statusItemIcon(), QStringLiteral("Chromafold"));
+        // A tray that comes up later takes the menu over from the panel.
+        statusItem_->setOnAvailabilityChange([this] { offerStatusMenuOnPanel(); });
+    }
     updateLaunchAtLoginItem();
     updatePlacementMenuState();
 }

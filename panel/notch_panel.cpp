@@ -1,6 +1,7 @@
 #include "panel/notch_panel.hpp"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -39,7 +40,7 @@ NotchPanel::NotchPanel()
     });
     // A new native window has no input shape of ours yet.
     QObject::connect(layering_, &X11WindowLayering::switched, this, [this] { updateInputShape(); });
-    QObject::connect(compositing_, &CompositingManagerWatch::activeChanged, this, [this] { updateEdgeBlending(); });
+    QObject::connect(compositing_, &CompositingManagerWatch::ownedChanged, this, [this] { updateEdgeBlending(); });
     // Another screen may have another device-pixel ratio at the same size.
     QObject::connect(windowHandle(), &QWindow::screenChanged, this, [this] { updateInputShape(); });
     windowHandle()->installEventFilter(this);
@@ -145,6 +146,15 @@ void NotchPanel::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     contextMenu_->popup(event->globalPos());
+    event->accept();
+}
+
+void NotchPanel::keyPressEvent(QKeyEvent* event) {
+    if (!event->matches(QKeySequence::Cancel) || !onEscape_) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    onEscape_();
     event->accept();
 }
 

@@ -44,6 +44,8 @@ public:
 
     // Ctrl+, while the panel has focus.
     void setOnSettingsRequest(std::function<void()> callback) { onSettingsRequest_ = std::move(callback); }
+    // Escape while the panel has focus, unless the control with the focus took it.
+    void setOnEscape(std::function<void()> callback) { onEscape_ = std::move(callback); }
 
     // The region that takes input, in the panel's coordinates.
     QRegion inputShape() const;
@@ -57,6 +59,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -72,6 +75,7 @@ private:
     bool mapped_ = false;  // the native window exposed, as last told
     QPointer<QMenu> contextMenu_;
     std::function<void()> onSettingsRequest_;
+    std::function<void()> onEscape_;
 };
 
 }  // namespace glimora

@@ -52,6 +52,8 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
                      [this] { handleScreenParametersChange(); });
     for (QScreen* each : QGuiApplication::screens()) observeScreen(each);
     new DialogCloseWatch(panel_.get(), [this](QWidget* dialog) { handleDialogClosed(dialog); });
+    // Escape closes the open panel, as it closes a pop-up.
+    panel_->setOnEscape([this] { model_->setExpanded(false); });
     // A new window manager may have moved the panel before it came back.
     QObject::connect(panel_->layering(), &X11WindowLayering::switched, panel_.get(),
                      [this] { applyLayout(false, false); });

@@ -1,42 +1,27 @@
 // Whether a compositing manager runs on the X screen, followed as it comes
-// and goes, and the X Shape calls: a window with antialiased edges needs its
-// input shape alone under one, its bounding shape without.
-//
-// A compositing manager owns the selection _NET_WM_CM_S<screen>; XFixes
-// tells every change of its owner, so nothing polls.
+// and goes (it owns the selection _NET_WM_CM_S<screen>), and the X Shape
+// calls: a window with antialiased edges needs its input shape alone under
+// one, its bounding shape without.
 //
 // Use:
 //   auto* watch = new CompositingManagerWatch(window);
-//   QObject::connect(watch, &CompositingManagerWatch::activeChanged, window, [..](bool active) { ... });
+//   QObject::connect(watch, &CompositingManagerWatch::ownedChanged, window, [..](bool active) { ... });
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QObject>
 #include <QRegion>
+
+#include "platform/qt/x11_selection_watch.hpp"
 
 class QWidget;
 
 namespace glimora {
 
-class CompositingManagerWatch final : public QObject, public QAbstractNativeEventFilter {
-    Q_OBJECT
-
+class CompositingManagerWatch final : public X11SelectionOwnerWatch {
 public:
     // Off the X11 platform (or without XFixes) it never reports one.
-    explicit CompositingManagerWatch(QObject* parent = nullptr);
-    ~CompositingManagerWatch() override;
+    explicit CompositingManagerWatch(QObject* parent = nullptr) : X11SelectionOwnerWatch("_NET_WM_CM_S", parent) {}
 
-    bool isActive() const { return active_; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
-signals:
-    void activeChanged(bool active);
-
-private:
-    unsigned long selection_ = 0;  // the atom _NET_WM_CM_S<screen>
-    int fixesEventBase_ = -1;
-    bool active_ = false;
+    bool isActive() const { return isOwned(); }
 };
 
 // Where the window takes pointer input: `region`, in its native window's

@@ -571,14 +571,15 @@ TEST(AppDelegateLifetime, ShowGradientControlsWithoutAPanelOnlyChangesTheModel) 
 namespace glimora {
 namespace {
 
-TEST(SystemTrayStatusItem, WithoutATraySaysSoOnce) {
-    // The offscreen platform has no system tray.
+TEST(SystemTrayStatusItem, WithoutATrayYetSaysSoOnce) {
+    // The offscreen platform has no system tray, nor the tests a session bus.
     auto logger = std::make_shared<test::RecordingLogger>();
     SystemTrayStatusItem item(logger);
     QMenu menu;
     item.show(&menu, statusItemIcon(), QStringLiteral("Chromafold"));
     item.show(&menu, statusItemIcon(), QStringLiteral("Chromafold"));
-    EXPECT_EQ(logger->lines, std::vector<std::string>{"Glimora has no status item: this desktop has no system tray"});
+    EXPECT_EQ(logger->lines, std::vector<std::string>{"Glimora has no status item yet: no system tray is running"});
+    EXPECT_FALSE(item.isAvailable());
 }
 
 TEST(SystemTrayStatusItem, IconIsDrawnInColourAtTraySizes) {

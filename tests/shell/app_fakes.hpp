@@ -75,7 +75,11 @@ public:
         if (onShow_) onShow_();
     }
     bool isAvailable() const override { return available; }
+    void setOnAvailabilityChange(std::function<void()> callback) override {
+        onAvailabilityChange = std::move(callback);
+    }
     bool available = true;
+    std::function<void()> onAvailabilityChange;
     QMenu* menu = nullptr;
     QIcon icon;
     QString toolTip;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -198,7 +199,7 @@ TEST_F(DelegateWithPanel, ThePanelComesAfterTheDesktopWindowAndShows) {
     ASSERT_TRUE(processEventsUntil([&] { return panel->geometry() == QRect(580, 0, 760, 336); }, 10000));
 }
 
-TEST_F(DelegateWithPanel, WithoutATrayTheStatusMenuIsThePanelsContextMenu) {
+TEST_F(DelegateWithPanel, UntilATrayRunsTheStatusMenuIsThePanelsContextMenu) {
     start(false);
     NotchPanel* panel = delegate->notchWindowController()->panel();
     ASSERT_EQ(panel->contextMenu(), delegate->statusMenu());
@@ -213,6 +214,44 @@ TEST_F(DelegateWithPanel, WithoutATrayTheStatusMenuIsThePanelsContextMenu) {
     QCoreApplication::sendEvent(panel, &outside);
     EXPECT_FALSE(outside.isAccepted());
     EXPECT_FALSE(delegate->statusMenu()->isVisible());
+
+    // A tray that comes up takes the menu over; one that goes gives it back.
+    ASSERT_TRUE(harness.statusItem->onAvailabilityChange);
+    harness.statusItem->available = true;
+    harness.statusItem->onAvailabilityChange();
+    EXPECT_EQ(panel->contextMenu(), nullptr);
+    harness.statusItem->available = false;
+    harness.statusItem->onAvailabilityChange();
+    EXPECT_EQ(panel->contextMenu(), delegate->statusMenu());
+}
+
+// Escape, pressed on whichever control has the focus, closes the open panel
+// and the settings window, as it closes a pop-up or a dialog.
+TEST_F(DelegateWithPanel, EscapeClosesTheOpenPanelAndTheSettingsWindow) {
+    start(true);
+    const auto pressEscape = [](QWidget* on) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(on, &press);
+    };
+    const auto visibleNamed = [](QWidget* root, const QString& name) -> QWidget* {
+        for (QWidget* child : root->findChildren<QWidget*>())
+            if (child->accessibleName() == name && child->isVisible()) return child;
+        return nullptr;
+    };
+    delegate->showGradientControls();
+    NotchPanel* panel = delegate->notchWindowController()->panel();
+    QWidget* randomize = visibleNamed(panel, QStringLiteral("Randomize"));
+    ASSERT_NE(randomize, nullptr);
+    pressEscape(randomize);
+    EXPECT_FALSE(delegate->model()->expanded());
+
+    delegate->showSettingsWindow();
+    QWidget* window = delegate->settingsWindow();
+    ASSERT_TRUE(window->isVisible());
+    QWidget* right = visibleNamed(window, QStringLiteral("Right"));
+    ASSERT_NE(right, nullptr);
+    pressEscape(right);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(DelegateWithPanel, TheSettingsWindowIsNotOneOfThePanelsOwn) {

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
@@ -318,8 +319,19 @@ TEST_F(NotchWindowControllerTest, AClosedDialogHandsTheFocusBackOnlyWhereItHasNo
     EXPECT_EQ(closed, std::vector<QWidget*>{&dialog});
     EXPECT_TRUE(focusSettlesOn(other.windowHandle()));
 
-    // The last one closed: the focus has nowhere to go among ours but the panel.
+    // Closed by the program while a popup of its own has the focus: the popup
+    // goes with the dialog, so the focus has nowhere to go among ours but the panel.
+    QMenu popup(&other);
+    popup.addAction(QStringLiteral("Choice"));
+    popup.popup(other.geometry().center());
+    ASSERT_TRUE(processEventsUntil([&] { return QGuiApplication::focusWindow() == popup.windowHandle(); }));
     other.close();
+    EXPECT_TRUE(focusSettlesOn(panelWindow));
+
+    // The last one closed while it has the focus: nowhere to go either.
+    dialog.show();
+    ASSERT_TRUE(processEventsUntil([&] { return QGuiApplication::focusWindow() == dialog.windowHandle(); }));
+    dialog.close();
     EXPECT_TRUE(focusSettlesOn(panelWindow));
     EXPECT_TRUE(model->expanded());
 }

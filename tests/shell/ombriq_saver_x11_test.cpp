@@ -391,11 +391,32 @@ bool showsAPicture(const std::string& name) {
             for (int x = 0; x < image.width(); ++x) lit += (image.pixel(x, y) & 0xffffff) != 0;
         return lit > image.width() * image.height() / 2;
     });
-    // Black again for the next saver; closed before the server is stopped,
-    // as closing waits for its answer.
-    XClearWindow(other, DefaultRootWindow(other));
+    // Closed before the server is stopped, as closing waits for its answer.
     XCloseDisplay(other);
     return shown;
+}
+
+// Clears the root of display `name` to black for the next saver, once the
+// last one is gone: a server resumed after a stop may still draw a frame the
+// dead saver had queued, so the root must stay black a moment.
+bool blackAgain(const std::string& name) {
+    Display* other = XOpenDisplay(name.c_str());
+    if (!other) return false;
+    const auto black = [&] {
+        const QImage image = x11test::grabWindow(other);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if ((image.pixel(x, y) & 0xffffff) != 0) return false;
+        return !image.isNull();
+    };
+    const bool cleared = x11test::waitUntil([&] {
+        XClearWindow(other, DefaultRootWindow(other));
+        if (!black()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return black();
+    });
+    XCloseDisplay(other);
+    return cleared;
 }
 
 // XScreenSaver ends its program with SIGTERM when the user comes back, also
@@ -466,6 +487,8 @@ TEST_F(SaverUnderX, ItEndsWhenToldAndLeavesNothingWhileItsServerIsStopped) {
         for (Case& c : cases) c.server->resume();
         EXPECT_TRUE(x11test::waitUntil([&] { return segmentsMadeBy(sharing).empty(); }, std::chrono::seconds(2)))
             << "a segment stayed after the server resumed";
+        // The next round's picture must be the next saver's.
+        for (Case& c : cases) ASSERT_TRUE(blackAgain(c.display())) << c.name << ": the root stays lit";
     }
 
     // Told while it connects to a server that does not answer.
@@ -480,6 +503,7 @@ TEST_F(SaverUnderX, ItEndsWhenToldAndLeavesNothingWhileItsServerIsStopped) {
     ASSERT_TRUE(connecting.has_value()) << "still connecting 2 s after SIGTERM";
     EXPECT_EQ(*connecting, 0);
     plain.server->resume();
+    ASSERT_TRUE(blackAgain(plain.display())) << "the root stays lit";
 
     // Left alone.
     for (Case& c : cases) ASSERT_TRUE(startSaver(c)) << c.name << ": no picture";

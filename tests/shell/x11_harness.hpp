@@ -620,11 +620,11 @@ struct GlimoraProcess {
     }
 
     // Starts it with the panel at `placement` (and launch at login off) and
-    // waits for the panel.
-    void start(const X11& x11, const std::string& placement) {
+    // waits for the panel; its output goes to the file `output` when given.
+    void start(const X11& x11, const std::string& placement, const std::string& output = {}) {
         std::filesystem::create_directories(preferences().parent_path());
         std::ofstream(preferences()) << "{\"launchAtLogin\": false, \"notchPlacement\": \"" << placement << "\"}";
-        pid = spawn({GLIMORA_BINARY});
+        pid = spawn({GLIMORA_BINARY}, output);
         ASSERT_GT(pid, 0);
         panel = x11.waitForWindowNamed("Glimora Notch");
         ASSERT_NE(panel, 0u) << "no notch panel appeared";
