@@ -11,6 +11,8 @@
 
 #include "panel/dialog_close_watch.hpp"
 #include "panel/notch_root_view.hpp"
+#include "platform/qt/sway_commands.hpp"
+#include "platform/qt/x11_session.hpp"
 
 namespace glimora {
 
@@ -25,7 +27,9 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     : model_(model ? std::move(model) : std::make_shared<NotchViewModel>()),
       bridge_(std::make_unique<NotchViewModelBridge>(*model_)),
       panel_(std::make_unique<NotchPanel>()),
-      frameTimer_(std::make_unique<QTimer>()) {
+      frameTimer_(std::make_unique<QTimer>()),
+      underSway_(swaySessionRunning() && runsOnXWayland()),
+      swayPlacement_(std::make_unique<QTimer>()) {
     auto* surface = panel_->surfaceView();
     surface->setPlacement(model_->notchPlacement());
     surface->setAttachedCornerRadius(0);
@@ -35,6 +39,10 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
 
     frameTimer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(frameTimer_.get(), &QTimer::timeout, frameTimer_.get(), [this] { stepSpring(frameInterval_); });
+
+    swayPlacement_->setSingleShot(true);
+    swayPlacement_->setInterval(50);
+    QObject::connect(swayPlacement_.get(), &QTimer::timeout, swayPlacement_.get(), [this] { placeWithSway(); });
 
     model_->setOnLayoutChange([this] { handleLayoutChange(); });
     model_->setOnSideWidthChange([this] { handleSideWidthChange(); });
@@ -55,8 +63,18 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     // Escape closes the open panel, as it closes a pop-up.
     panel_->setOnEscape([this] { model_->setExpanded(false); });
     // A new window manager may have moved the panel before it came back.
-    QObject::connect(panel_->layering(), &X11WindowLayering::switched, panel_.get(),
-                     [this] { applyLayout(false, false); });
+    QObject::connect(panel_->layering(), &X11WindowLayering::switched, panel_.get(), [this](bool unmanaged) {
+        applyLayout(false, false);
+        if (!underSway_ || unmanaged) return;
+        // Wherever sway puts the new window (centred, at first and after
+        // every change of size), it goes back to its frame.
+        const auto moved = [this] {
+            if (panel_->windowHandle()->position() != swayFrame_.topLeft()) placeWithSway();
+        };
+        QObject::connect(panel_->windowHandle(), &QWindow::xChanged, panel_.get(), moved, Qt::QueuedConnection);
+        QObject::connect(panel_->windowHandle(), &QWindow::yChanged, panel_.get(), moved, Qt::QueuedConnection);
+        placeWithSway();
+    });
     // A window manager that does not manage the panel may keep the focus
     // when a dialog of the panel's closes: the open panel then closes on the
     // click into another program that would have taken the focus from it.
@@ -67,6 +85,7 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
 
 NotchWindowController::~NotchWindowController() {
     frameTimer_->stop();
+    swayPlacement_->stop();
     // The model may outlive the controller: it must not call back into it.
     model_->setOnLayoutChange({});
     model_->setOnSideWidthChange({});
@@ -134,7 +153,9 @@ void NotchWindowController::applyLayout(bool animated, bool expansionChanged) {
         panelFrame(screen->frame, screen->visibleFrame, model_->notchPlacement(), layout.width, layout.height);
     spring_.setTarget(target, expansionChanged ? PanelSpring::expansionResponse : PanelSpring::layoutResponse);
 
-    if (animated && panel_->isVisible()) {
+    // sway would centre the window it manages at every step: one step there.
+    const bool placedBySway = underSway_ && !panel_->layering()->isUnmanaged();
+    if (animated && panel_->isVisible() && !placedBySway) {
         if (!isDisplayLinkRunning()) spring_.seed(panelRect(panel_->geometry()));
         startDisplayLink();
     } else {
@@ -147,6 +168,33 @@ void NotchWindowController::handleLayoutChange() {
     lastExpandedState_ = model_->expanded();
     applyLayout(true, wasExpanded != lastExpandedState_);
     if (model_->expanded() && !wasExpanded) activatePanel();
+    if (underSway_ && wasExpanded != lastExpandedState_) followExpansionUnderSway();
+}
+
+void NotchWindowController::followExpansionUnderSway() {
+    // From the event loop: the click that opened the panel is still being
+    // delivered to the native window this replaces.
+    QMetaObject::invokeMethod(
+        panel_.get(),
+        [this] {
+            // The new window sway manages takes the keys as sway maps it.
+            panel_->layering()->holdManaged(model_->expanded());
+        },
+        Qt::QueuedConnection);
+}
+
+void NotchWindowController::placeWithSway() {
+    swayPlacement_->stop();
+    if (!underSway_ || panel_->layering()->isUnmanaged() || !panel_->isVisible()) return;
+    // Floating, on every workspace, without sway's border, where our frame is.
+    const std::string command = "[id=" + std::to_string(panel_->winId()) +
+                                "] floating enable, sticky enable, border none, move absolute position " +
+                                std::to_string(swayFrame_.x()) + " " + std::to_string(swayFrame_.y());
+    if (runSwayCommand(command)) {
+        swayPlacementTries_ = 0;
+    } else if (++swayPlacementTries_ < 40) {
+        swayPlacement_->start();
+    }
 }
 
 void NotchWindowController::handleSideWidthChange() { applyLayout(false, false); }
@@ -251,6 +299,9 @@ void NotchWindowController::finishSpring() {
 void NotchWindowController::setPanelFrame(const PanelRect& frame) {
     const PixelRect pixels = wholePixels(frame);
     panel_->setFrame(QRect(pixels.x, pixels.y, pixels.width, pixels.height));
+    // sway centres a floating window it manages on every change of size:
+    // it goes back to its frame once sway has moved it (placeWithSway).
+    swayFrame_ = panel_->geometry();
 }
 
 }  // namespace glimora

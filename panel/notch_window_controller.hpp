@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <QMetaObject>
+#include <QRect>
 
 #include "geometry/notch_metrics_measurement.hpp"
 #include "geometry/panel_frame.hpp"
@@ -94,6 +95,11 @@ private:
     void activatePanel();
     void observeScreen(QScreen* screen);
     void handleFocusWindowChange(QWindow* window);
+    // Under sway: the open panel is a window sway manages (only those get
+    // the keys there), put at its frame by sway commands; the closed one is
+    // not, placed and kept on every workspace as under i3.
+    void followExpansionUnderSway();
+    void placeWithSway();
 
     std::shared_ptr<NotchViewModel> model_;
     std::unique_ptr<NotchViewModelBridge> bridge_;
@@ -104,6 +110,10 @@ private:
     bool lastExpandedState_ = false;
     bool screenChangePending_ = false;
     std::optional<ScreenDescription> screenOverride_;
+    bool underSway_ = false;
+    std::unique_ptr<QTimer> swayPlacement_;  // retries until sway has mapped the window
+    int swayPlacementTries_ = 0;
+    QRect swayFrame_;  // where the panel belongs while sway manages it
 };
 
 }  // namespace glimora

@@ -26,7 +26,8 @@ X11WindowLayering::X11WindowLayering(QWidget& window, Layer layer, std::function
     // Unknown (no window manager yet) is the window manager's footing: the
     // hints are what the next one reads.
     setUnmanaged(watch_->supportsDesktopType() == false);
-    connect(watch_, &WindowManagerWatch::supportChanged, this, [this](bool supports) { switchTo(!supports); });
+    connect(watch_, &WindowManagerWatch::supportChanged, this,
+            [this](bool supports) { switchTo(!supports && !heldManaged_); });
 }
 
 void X11WindowLayering::setUnmanaged(bool unmanaged) {
@@ -63,6 +64,11 @@ void X11WindowLayering::takeFocusAfterClose(QWidget& closed, std::function<bool(
             window_.activateWindow();
         },
         Qt::QueuedConnection);
+}
+
+void X11WindowLayering::holdManaged(bool managed) {
+    heldManaged_ = managed;
+    switchTo(!managed && watch_->supportsDesktopType() == false);
 }
 
 void X11WindowLayering::switchTo(bool unmanaged) {

@@ -57,6 +57,13 @@ public:
     // at the next turn of the event loop, raised as well.
     void takeFocusAfterClose(QWidget& closed, std::function<bool()> wanted);
 
+    // Keeps the window on the window manager's footing while `managed`,
+    // whatever the window manager; false returns it to the footing the
+    // window manager calls for. (Under sway only a window it manages gets
+    // the keys.)
+    void holdManaged(bool managed);
+    bool isUnmanaged() const { return unmanaged_; }
+
 signals:
     // After a switch, with the new native window (shown if the old one was):
     // its owner does again what it did to the old one (input shape, watches
@@ -75,6 +82,7 @@ private:
     std::function<void()> setHints_;
     WindowManagerWatch* watch_;
     bool unmanaged_ = false;
+    bool heldManaged_ = false;
     QPointer<QObject> keeper_;
     QPointer<X11ClickFocus> clickFocus_;
 };
