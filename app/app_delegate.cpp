@@ -19,6 +19,7 @@
 #include "platform/qt/qt_file_dialogs.hpp"
 #include "platform/qt/qt_image_decoder.hpp"
 #include "platform/qt/qt_scheduler.hpp"
+#include "state/kept_design.hpp"
 #include "state/recipe_history_loader.hpp"
 
 namespace glimora {
@@ -38,6 +39,7 @@ AppDelegate::Environment AppDelegate::Environment::system() {
     services.fileDialogs = std::make_shared<QtFileDialogs>();
     services.clipboard = std::make_shared<QtClipboard>();
     services.decodeImage = decodePictureWithQtFallback;
+    services.keptDesignFile = keptDesignURL(paths->stateHome());
     services.loadRecipeHistory = recipeHistoryLoader(paths, logger, RecipeHistoryAccess::readWrite);
     // A full library is hundreds of megabytes: the desktop must not wait for it.
     services.loadRecipeHistoryInBackground = true;
@@ -73,6 +75,9 @@ AppDelegate::AppDelegate(Environment environment)
 }
 
 AppDelegate::~AppDelegate() {
+    // The program ends here whichever way it quits (the menu, SIGTERM, SIGINT):
+    // the design on the desktop is kept for the next start.
+    model_->keepDesign();
     // The model may outlive the delegate: it must not call back into it.
     model_->setOnPlacementChange({});
     // The windows observe the model: let them go while the model is alive.

@@ -33,6 +33,7 @@ public:
     explicit HeavyPaths(fs::path data) : data_(std::move(data)) {}
     std::optional<fs::path> dataHome() const override { return data_; }
     std::optional<fs::path> configHome() const override { return std::nullopt; }
+    std::optional<fs::path> stateHome() const override { return std::nullopt; }
     std::optional<fs::path> downloads() const override { return std::nullopt; }
     std::optional<fs::path> pictures() const override { return std::nullopt; }
 

@@ -13,6 +13,9 @@ public:
     virtual std::optional<std::filesystem::path> dataHome() const = 0;
     // ${XDG_CONFIG_HOME:-~/.config}.
     virtual std::optional<std::filesystem::path> configHome() const = 0;
+    // ${XDG_STATE_HOME:-~/.local/state}: what a program keeps between runs
+    // that is no document of the user's.
+    virtual std::optional<std::filesystem::path> stateHome() const = 0;
     // The XDG Download and Pictures user folders.
     virtual std::optional<std::filesystem::path> downloads() const = 0;
     virtual std::optional<std::filesystem::path> pictures() const = 0;
@@ -23,6 +26,7 @@ class XdgPaths final : public Paths {
 public:
     std::optional<std::filesystem::path> dataHome() const override;
     std::optional<std::filesystem::path> configHome() const override;
+    std::optional<std::filesystem::path> stateHome() const override;
     std::optional<std::filesystem::path> downloads() const override;
     std::optional<std::filesystem::path> pictures() const override;
 };
@@ -33,6 +37,7 @@ public:
     explicit FixedPaths(std::optional<std::filesystem::path> root) : root_(std::move(root)) {}
     std::optional<std::filesystem::path> dataHome() const override { return sub("data"); }
     std::optional<std::filesystem::path> configHome() const override { return sub("config"); }
+    std::optional<std::filesystem::path> stateHome() const override { return sub("state"); }
     std::optional<std::filesystem::path> downloads() const override { return sub("Downloads"); }
     std::optional<std::filesystem::path> pictures() const override { return sub("Pictures"); }
 

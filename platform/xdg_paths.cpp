@@ -103,6 +103,10 @@ std::optional<std::filesystem::path> XdgPaths::configHome() const {
     return baseDirectory("XDG_CONFIG_HOME", ".config");
 }
 
+std::optional<std::filesystem::path> XdgPaths::stateHome() const {
+    return baseDirectory("XDG_STATE_HOME", ".local/state");
+}
+
 std::optional<std::filesystem::path> XdgPaths::downloads() const {
     return userDirectory("DOWNLOAD", "Downloads");
 }

@@ -8,6 +8,7 @@
 #include "model/recipe_library.hpp"
 #include "render/image_pixelizer.hpp"
 #include "model/decimal_text.hpp"
+#include "state/kept_design.hpp"
 #include "state/recipe_library_writer.hpp"
 
 namespace glimora {
@@ -49,11 +50,13 @@ NotchViewModel::NotchViewModel(Services services)
         loadRecipeHistoryInBackground();
     else
         setRecipeHistory(services_.loadRecipeHistory ? services_.loadRecipeHistory() : std::vector<DesignRecipe>{});
+    restoreKeptDesign();
     // The first shuffle must not come back to the design shown at start.
     gradientShuffleHistory_.insert(gradientSignature());
 }
 
 NotchViewModel::~NotchViewModel() {
+    keptDesignTask_.cancel();
     exportTask_.cancel();
     exportStatusResetTask_.cancel();
     copyStatusResetTask_.cancel();

@@ -32,6 +32,8 @@
 
 namespace glimora {
 
+class KeptDesignWriter;
+
 // The material's colours after a reset, and at start.
 inline constexpr Color defaultShaderBaseColor{0.025, 0.035, 0.06};
 inline constexpr Color defaultShaderMidColor{0.24, 0.36, 0.56};
@@ -86,6 +88,11 @@ public:
         bool loadRecipeHistoryInBackground = false;
         ImageDecoder decodeImage;
         AtomicFile::WriteFunction writeExport;
+        // Where the design on the desktop is kept between runs: the model
+        // starts with the design found there, and writes it there a moment
+        // after it changes (with a scheduler) and on keepDesign(). None:
+        // every start shows the first design.
+        std::optional<std::filesystem::path> keptDesignFile;
     };
 
     // The change id of each published property.
@@ -125,10 +132,12 @@ public:
     enum class StatusField { exportStatus, copyStatus };
 
     // Initial values, then the stored placement, side width, pins and output
-    // folder, the recipe library, and the start design in the shuffle history.
+    // folder, the recipe library, the kept design, and the start design in
+    // the shuffle history.
     NotchViewModel();
     explicit NotchViewModel(Services services);
-    // Cancels the pending export and status resets; writes nothing.
+    // Cancels the pending export and status resets; writes nothing (the
+    // program calls keepDesign() first).
     ~NotchViewModel();
     NotchViewModel(const NotchViewModel&) = delete;
     NotchViewModel& operator=(const NotchViewModel&) = delete;
@@ -283,9 +292,20 @@ public:
     void applyRecipe(const DesignRecipe& recipe);
     std::string designDisplayName() const;
 
+    // Writes the design to the kept-design file now, when it differs from
+    // what was kept last. The program calls it when it quits.
+    void keepDesign();
+    // How long the design must rest before it is kept, and how long a stream
+    // of changes may put that off at most.
+    static constexpr double keptDesignDelay = 1;
+    static constexpr double keptDesignLongestDelay = 5;
+
     // The library: newest first, at most 36 entries, saved whole after every
     // change (in the background when there is a scheduler). A save that fails
-    // sets recipeStatus to "Could not save library".
+    // sets recipeStatus to "Could not save library". A new entry never pushes
+    // out a favourite: with 36 favourites a save or an import is refused with
+    // recipeStatus "Library full: 36 favorites" (the save still returns the
+    // recipe it made), and a shuffle is not recorded.
     DesignRecipe saveToLibrary(const std::optional<std::string>& name = std::nullopt, bool postStatus = true);
     void addRecipeToLibrary(DesignRecipe recipe, bool replacingSameDesign);
     void recordHistory();
@@ -378,6 +398,16 @@ private:
 
     using PhotoPng = RecipeLibraryWriter::PhotoPng;
     Uuid newUuid() const;
+    // makeRecipe without the id and the date.
+    DesignRecipe recipeOfDesign(const std::string& name, bool includeImageData) const;
+    // applyRecipe; `takePins` false keeps the pins as they are.
+    void applyRecipe(const DesignRecipe& recipe, bool takePins);
+    // Start-up: the kept design, with the pins and the status texts as they are.
+    void restoreKeptDesign();
+    void designMayHaveChanged();
+    // The design as the kept-design file holds it (no id or date), and the PNG of its photo.
+    std::pair<DesignRecipe, std::shared_ptr<const PhotoPng>> designToKeep() const;
+    void keepDesign(bool inBackground);
     std::shared_ptr<const PhotoPng> recipePhoto(const PixelImageBuffer& buffer) const;
     void restoreRecipeImage(const DesignRecipe& recipe);
     // A recipe with its photo for the library or a document. The photo's PNG,
@@ -396,6 +426,12 @@ private:
     // The library edits below keep recipeHistoryEntries_ in step with the list.
     void insertRecipe(DesignRecipe recipe, bool replacingSameDesign,
                       std::shared_ptr<const PhotoPng> photo = nullptr);
+    // The entry with the same design as `recipe`, if any.
+    std::optional<std::size_t> sameDesignIndex(const DesignRecipe& recipe) const;
+    // Whether inserting would push a favourite out: every entry that would
+    // stay beside it in a full list is a favourite.
+    bool wouldPushOutAFavorite(const DesignRecipe& recipe, bool replacingSameDesign) const;
+    void libraryFullOfFavorites();
     void removeRecipe(std::size_t index);
     // False when the list is known not to be saved (the log has the reason).
     bool saveLibrary();
@@ -469,6 +505,14 @@ private:
         std::shared_ptr<const PhotoPng> png;
     };
     std::vector<AwaitedPhoto> awaitedPhotos_;
+
+    std::unique_ptr<KeptDesignWriter> keptDesignWriter_;
+    // The design as last kept (no id or date) and its photo's PNG.
+    std::optional<DesignRecipe> keptDesign_;
+    std::shared_ptr<const PhotoPng> keptDesignPhoto_;
+    TaskHandle keptDesignTask_;
+    // When the pending write was first asked for.
+    double keptDesignAskedAt_ = 0;
 };
 
 }  // namespace glimora

@@ -113,6 +113,7 @@ void NotchViewModel::importRecipe(const std::optional<std::filesystem::path>& ur
     const bool taken = std::any_of(recipeHistory_.begin(), recipeHistory_.end(),
                                    [&recipe](const DesignRecipe& entry) { return entry.id == recipe.id; });
     if (taken) recipe.id = newUuid();
+    if (wouldPushOutAFavorite(recipe, false)) return libraryFullOfFavorites();
     insertRecipe(recipe, false);
     const bool saved = saveLibrary();
     const std::string name = recipe.displayName();

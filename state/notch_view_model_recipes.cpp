@@ -139,6 +139,13 @@ void NotchViewModel::photoEncoded(const std::shared_ptr<const PhotoPng>& photo) 
 // Making and applying
 
 DesignRecipe NotchViewModel::makeRecipe(const std::string& name, bool includeImageData) const {
+    DesignRecipe r = recipeOfDesign(name, includeImageData);
+    r.id = newUuid();
+    r.createdAt = services_.clock->now();
+    return r;
+}
+
+DesignRecipe NotchViewModel::recipeOfDesign(const std::string& name, bool includeImageData) const {
     std::optional<RecipeImageAsset> image;
     const ImportedImageAsset* asset = currentImageAsset();
     if (wallpaperSource_ == WallpaperSource::image && asset) {
@@ -148,9 +155,7 @@ DesignRecipe NotchViewModel::makeRecipe(const std::string& name, bool includeIma
     }
 
     DesignRecipe r;
-    r.id = newUuid();
     r.name = name;
-    r.createdAt = services_.clock->now();
     r.isFavorite = false;
     r.version = recipeFormatVersion;
     r.formatIdentifier = recipeFormatIdentifier;
@@ -216,7 +221,9 @@ DesignRecipe NotchViewModel::makeRecipe(const std::string& name, bool includeIma
     return r;
 }
 
-void NotchViewModel::applyRecipe(const DesignRecipe& recipe) {
+void NotchViewModel::applyRecipe(const DesignRecipe& recipe) { applyRecipe(recipe, true); }
+
+void NotchViewModel::applyRecipe(const DesignRecipe& recipe, bool takePins) {
     setWallpaperSource(recipe.wallpaperSource == "image" ? WallpaperSource::image : WallpaperSource::gradient);
 
     if (recipe.customPalette && !recipe.customPalette->empty()) {
@@ -301,11 +308,13 @@ void NotchViewModel::applyRecipe(const DesignRecipe& recipe) {
     animationStartTime_.reset();
     animationPausedProgress_ = 0;
 
-    std::set<ShuffleProperty> pins;
-    for (const std::string& name : recipe.pinnedProperties)
-        if (const auto property = fromRawValue<ShuffleProperty>(name)) pins.insert(*property);
-    setPinnedProperties(std::move(pins));
-    savePinnedProperties();
+    if (takePins) {
+        std::set<ShuffleProperty> pins;
+        for (const std::string& name : recipe.pinnedProperties)
+            if (const auto property = fromRawValue<ShuffleProperty>(name)) pins.insert(*property);
+        setPinnedProperties(std::move(pins));
+        savePinnedProperties();
+    }
 
     if (recipe.wallpaperSource == "image") restoreRecipeImage(recipe);
 
@@ -375,17 +384,38 @@ void NotchViewModel::removeRecipe(std::size_t index) {
     publish(Prop::recipeHistory);
 }
 
+std::optional<std::size_t> NotchViewModel::sameDesignIndex(const DesignRecipe& recipe) const {
+    // Under canonical equivalence: a photo name spelt with a combining
+    // accent is the same design as one with the precomposed letter.
+    const std::string signature = recipe.canonicalSignature();
+    for (std::size_t i = 0; i < recipeHistory_.size(); ++i)
+        if (recipeHistory_[i].canonicalSignature() == signature) return i;
+    return std::nullopt;
+}
+
+bool NotchViewModel::wouldPushOutAFavorite(const DesignRecipe& recipe, bool replacingSameDesign) const {
+    // Signatures only when it could matter: a shuffle into a library with
+    // room, or with two entries that are no favourite, needs none.
+    if (recipeHistory_.size() < recipeHistoryLimit ||
+        std::count_if(recipeHistory_.begin(), recipeHistory_.end(), [](const auto& r) { return !r.isFavorite; }) > 1)
+        return false;
+    const auto replaced = replacingSameDesign ? sameDesignIndex(recipe) : std::nullopt;
+    if (recipeHistory_.size() - (replaced ? 1 : 0) < recipeHistoryLimit) return false;
+    for (std::size_t i = 0; i < recipeHistory_.size(); ++i)
+        if (i != replaced && !recipeHistory_[i].isFavorite) return false;
+    return true;
+}
+
+void NotchViewModel::libraryFullOfFavorites() {
+    setRecipeStatus("Library full: " + std::to_string(recipeHistoryLimit) + " favorites");
+}
+
 void NotchViewModel::insertRecipe(DesignRecipe recipe, bool replacingSameDesign,
                                   std::shared_ptr<const PhotoPng> photo) {
     if (replacingSameDesign) {
-        // Under canonical equivalence: a photo name spelt with a combining
-        // accent is the same design as one with the precomposed letter.
-        const std::string signature = recipe.canonicalSignature();
-        for (std::size_t i = 0; i < recipeHistory_.size(); ++i) {
-            if (recipeHistory_[i].canonicalSignature() != signature) continue;
-            recipe.isFavorite = recipe.isFavorite || recipeHistory_[i].isFavorite;
-            removeRecipe(i);
-            break;
+        if (const auto found = sameDesignIndex(recipe)) {
+            recipe.isFavorite = recipe.isFavorite || recipeHistory_[*found].isFavorite;
+            removeRecipe(*found);
         }
     }
     if (photo && recipe.image && !recipe.image->pngData)
@@ -396,6 +426,8 @@ void NotchViewModel::insertRecipe(DesignRecipe recipe, bool replacingSameDesign,
     while (recipeHistory_.size() > recipeHistoryLimit) {
         // The entry just added stays whatever the others are: the eviction
         // looks at the older ones only, the last that is not a favourite first.
+        // The actions refuse what would push out a favourite; only a list
+        // joined with the one read at start-up can still come here full of them.
         std::size_t victim = recipeHistory_.size() - 1;
         for (std::size_t i = recipeHistory_.size() - 1; i >= 1; --i) {
             if (!recipeHistory_[i].isFavorite) {
@@ -468,6 +500,7 @@ void NotchViewModel::recipeHistoryLoaded(std::vector<DesignRecipe> loaded) {
 void NotchViewModel::libraryNotSaved() { setRecipeStatus("Could not save library"); }
 
 void NotchViewModel::addRecipeToLibrary(DesignRecipe recipe, bool replacingSameDesign) {
+    if (wouldPushOutAFavorite(recipe, replacingSameDesign)) return libraryFullOfFavorites();
     insertRecipe(std::move(recipe), replacingSameDesign);
     if (!saveLibrary()) libraryNotSaved();
 }
@@ -475,6 +508,10 @@ void NotchViewModel::addRecipeToLibrary(DesignRecipe recipe, bool replacingSameD
 DesignRecipe NotchViewModel::saveToLibrary(const std::optional<std::string>& name, bool postStatus) {
     const std::string_view trimmed = trimmingWhitespaceAndNewlines(name ? *name : recipeName_);
     auto [recipe, photo] = makeRecipeForSaving(trimmed.empty() ? designDisplayName() : std::string(trimmed));
+    if (wouldPushOutAFavorite(recipe, true)) {
+        libraryFullOfFavorites();
+        return recipe;
+    }
     insertRecipe(recipe, true, std::move(photo));
     const bool saved = saveLibrary();
     setActiveRecipeID(recipe.id);
@@ -490,6 +527,12 @@ void NotchViewModel::recordHistory() {
     auto [recipe, photo] = makeRecipeForSaving(designDisplayName());
     const Uuid id = recipe.id;
     std::string name = recipe.displayName();
+    if (wouldPushOutAFavorite(recipe, true)) {
+        // The design is shown, not recorded; no entry stands for it.
+        setActiveRecipeID(std::nullopt);
+        setRecipeName(std::move(name));
+        return;
+    }
     insertRecipe(std::move(recipe), true, std::move(photo));
     const bool saved = saveLibrary();
     setActiveRecipeID(id);

@@ -40,6 +40,7 @@ protected:
         environment.set("HOME", home.path().string());
         environment.set("XDG_DATA_HOME", std::nullopt);
         environment.set("XDG_CONFIG_HOME", std::nullopt);
+        environment.set("XDG_STATE_HOME", std::nullopt);
         environment.set("XDG_DOWNLOAD_DIR", std::nullopt);
         environment.set("XDG_PICTURES_DIR", std::nullopt);
     }
@@ -51,6 +52,7 @@ protected:
 TEST_F(XdgPathsTest, BaseFoldersFallBackToHome) {
     EXPECT_EQ(paths.dataHome(), home.path() / ".local/share");
     EXPECT_EQ(paths.configHome(), home.path() / ".config");
+    EXPECT_EQ(paths.stateHome(), home.path() / ".local/state");
     EXPECT_EQ(paths.downloads(), home.path() / "Downloads");
     EXPECT_EQ(paths.pictures(), home.path() / "Pictures");
 }
@@ -58,7 +60,9 @@ TEST_F(XdgPathsTest, BaseFoldersFallBackToHome) {
 TEST_F(XdgPathsTest, AbsoluteVariablesWinAndRelativeOnesAreIgnored) {
     environment.set("XDG_DATA_HOME", "/srv/data");
     environment.set("XDG_CONFIG_HOME", "relative/config");
+    environment.set("XDG_STATE_HOME", "/srv/state");
     EXPECT_EQ(paths.dataHome(), std::filesystem::path("/srv/data"));
+    EXPECT_EQ(paths.stateHome(), std::filesystem::path("/srv/state"));
     EXPECT_EQ(paths.configHome(), home.path() / ".config");
 }
 

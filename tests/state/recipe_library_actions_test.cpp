@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/recipe_json.hpp"
 #include "model/recipe_library.hpp"
 #include "state/notch_view_model.hpp"
 #include "state/recipe_history_loader.hpp"
@@ -93,34 +94,55 @@ TEST(RecipeLibraryActions, AFullLibraryLosesItsLastEntryThatIsNoFavourite) {
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const auto& r) { return r.isFavorite; }), 3);
 }
 
-TEST(RecipeLibraryActions, WithThirtySixFavouritesTheNewDesignStaysAndTheOldestGoes) {
+TEST(RecipeLibraryActions, ThirtySixFavouritesAreNeverPushedOutAndASaveSaysWhy) {
     ModelHarness harness;
     harness.library = library(36, 36);
     const auto model = harness.make();
-    const DesignRecipe saved = model->saveToLibrary("New");
-    const auto& entries = model->recipeHistory();
-    ASSERT_EQ(entries.size(), 36u);
-    EXPECT_EQ(entries.front().id, saved.id);
-    EXPECT_EQ(entries[1].name, "Old 0");
-    EXPECT_EQ(entries.back().name, "Old 34");
-    EXPECT_EQ(model->activeRecipeID(), saved.id);
+    const std::vector<DesignRecipe> favourites = model->recipeHistory();
+    const std::vector<std::string> names = namesOf(favourites);
+    model->openRecipe(favourites[4]);
+
+    // A shuffle shows its design but leaves the library as it is.
+    model->shuffle();
+    EXPECT_EQ(namesOf(model->recipeHistory()), names);
+    EXPECT_FALSE(model->activeRecipeID().has_value()) << "the design shown is no longer that entry";
+    EXPECT_EQ(model->recipeName(), model->designDisplayName());
+
+    // A save and an import are refused, and the status says why.
+    model->setRecipeStatus("");
+    model->saveToLibrary("New");
+    EXPECT_EQ(namesOf(model->recipeHistory()), names);
+    EXPECT_EQ(model->recipeStatus(), "Library full: 36 favorites");
+    test::TempDir folder;
+    DesignRecipe shared = model->makeRecipe("Shared", false);
+    shared.hue = 33;
+    test::writeFile(folder.path() / "shared.ombriq", encodeRecipeDocument(shared));
+    model->setRecipeStatus("");
+    const std::uint64_t seed = model->designSeed();
+    model->importRecipe(folder.path() / "shared.ombriq");
+    EXPECT_EQ(namesOf(model->recipeHistory()), names);
+    EXPECT_EQ(model->recipeStatus(), "Library full: 36 favorites");
+    EXPECT_EQ(model->designSeed(), seed) << "a refused import opens nothing";
+    model->addRecipeToLibrary(shared, false);
+    EXPECT_EQ(namesOf(model->recipeHistory()), names);
+
+    // The same design as a favourite replaces it, as it pushes nothing out.
+    model->openRecipe(favourites[7]);
+    const DesignRecipe again = model->saveToLibrary("Again");
     EXPECT_EQ(model->recipeStatus(), "Saved to library");
+    EXPECT_EQ(model->recipeHistory().front().id, again.id);
+    EXPECT_TRUE(model->recipeHistory().front().isFavorite);
+    EXPECT_EQ(model->recipeHistory().size(), 36u);
 
-    // A favourite added next: "New" is now the only older entry that is no favourite.
-    DesignRecipe favourite = model->makeRecipe("Fav", false);
-    favourite.seed ^= 1;
-    favourite.isFavorite = true;
-    model->addRecipeToLibrary(favourite, true);
-    EXPECT_EQ(model->recipeHistory().front().name, "Fav");
-    EXPECT_EQ(model->recipeHistory()[1].name, "Old 0");
-    EXPECT_EQ(model->recipeHistory().back().name, "Old 34");
-
-    // Thirty-seven favourites: the last one goes, never the one just added.
-    favourite.seed ^= 2;
-    favourite.name = "Fav 2";
-    model->addRecipeToLibrary(favourite, true);
-    EXPECT_EQ(model->recipeHistory().front().name, "Fav 2");
-    EXPECT_EQ(model->recipeHistory().back().name, "Old 33");
+    // One entry that is no favourite: that one gives way, to a shuffle as to a save.
+    model->toggleFavorite(favourites[20].id);
+    model->shuffle();
+    EXPECT_EQ(model->recipeHistory().front().id, model->activeRecipeID());
+    EXPECT_TRUE(std::none_of(model->recipeHistory().begin(), model->recipeHistory().end(),
+                             [](const auto& r) { return r.name == "Old 20"; }));
+    EXPECT_EQ(std::count_if(model->recipeHistory().begin(), model->recipeHistory().end(),
+                            [](const auto& r) { return r.isFavorite; }),
+              35);
 }
 
 TEST(RecipeLibraryActions, ThirtySixShufflesReplaceEveryOldEntryButTheFavourites) {
