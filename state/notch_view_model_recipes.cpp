@@ -394,6 +394,11 @@ std::optional<std::size_t> NotchViewModel::sameDesignIndex(const DesignRecipe& r
 }
 
 bool NotchViewModel::wouldPushOutAFavorite(const DesignRecipe& recipe, bool replacingSameDesign) const {
+    // Signatures only when it could matter: a shuffle into a library with
+    // room, or with two entries that are no favourite, needs none.
+    if (recipeHistory_.size() < recipeHistoryLimit ||
+        std::count_if(recipeHistory_.begin(), recipeHistory_.end(), [](const auto& r) { return !r.isFavorite; }) > 1)
+        return false;
     const auto replaced = replacingSameDesign ? sameDesignIndex(recipe) : std::nullopt;
     if (recipeHistory_.size() - (replaced ? 1 : 0) < recipeHistoryLimit) return false;
     for (std::size_t i = 0; i < recipeHistory_.size(); ++i)
