@@ -357,11 +357,6 @@ public:
     // unread; pictures are decoded with their longer side at most this.
     static constexpr std::uintmax_t imageFileByteLimit = 256u * 1024 * 1024;
     static constexpr int importMaxPixelSize = 2048;
-    // A picture as every import decodes it, the longer side at most
-    // importMaxPixelSize; nothing when the bytes are no picture.
-    static std::optional<PixelImageBuffer> decodeImportedPicture(const ImageDecoder& decoder,
-                                                                std::span<const std::uint8_t> bytes,
-                                                                DecodeNotes* notes);
     // Tries of the gradient and grain shuffles before they settle.
     static constexpr int shuffleTryLimit = 80;
 

@@ -6,6 +6,7 @@
 
 #include "model/utf8.hpp"
 #include "platform/file_read.hpp"
+#include "state/imported_picture.hpp"
 #include "state/notch_view_model.hpp"
 
 namespace glimora {
@@ -30,7 +31,7 @@ DecodedPicture decodePicture(const std::filesystem::path& file, const NotchViewM
                                    std::to_string(NotchViewModel::imageFileByteLimit >> 20) + " MiB");
         return result;
     }
-    result.picture = NotchViewModel::decodeImportedPicture(decoder, *bytes, &result.notes);
+    result.picture = decodeImportedPicture(decoder, *bytes, &result.notes);
     return result;
 }
 
@@ -46,12 +47,11 @@ int clampedCount(std::size_t count) { return int(std::min<std::size_t>(count, IN
 
 }  // namespace
 
-std::optional<PixelImageBuffer> NotchViewModel::decodeImportedPicture(const ImageDecoder& decoder,
-                                                                     std::span<const std::uint8_t> bytes,
-                                                                     DecodeNotes* notes) {
+std::optional<PixelImageBuffer> decodeImportedPicture(const NotchViewModel::ImageDecoder& decoder,
+                                                      std::span<const std::uint8_t> bytes, DecodeNotes* notes) {
     if (!decoder) return std::nullopt;
     try {
-        auto picture = decoder(bytes, importMaxPixelSize, notes);
+        auto picture = decoder(bytes, NotchViewModel::importMaxPixelSize, notes);
         if (picture && picture->width >= 1 && picture->height >= 1) return picture;
     } catch (...) {
     }

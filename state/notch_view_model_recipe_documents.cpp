@@ -9,6 +9,7 @@
 #include "model/recipe_json.hpp"
 #include "model/utf8.hpp"
 #include "platform/file_read.hpp"
+#include "state/imported_picture.hpp"
 #include "state/notch_view_model.hpp"
 #include "state/recipe_names.hpp"
 
@@ -31,7 +32,8 @@ std::string readRecipeDocument(const std::filesystem::path& file) {
 
 // The longer side a PNG declares in its header; nothing for other bytes.
 std::optional<std::uint32_t> declaredPngSide(const std::vector<std::uint8_t>& png) {
-    static constexpr std::uint8_t header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    static constexpr std::uint8_t header[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     if (png.size() < 24 || !std::equal(std::begin(header), std::end(header), png.begin())) return std::nullopt;
     const auto at = [&png](std::size_t i) {
         return std::uint32_t(png[i]) << 24 | std::uint32_t(png[i + 1]) << 16 | std::uint32_t(png[i + 2]) << 8 |

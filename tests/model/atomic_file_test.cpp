@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "model/atomic_file.hpp"
+#include "tests/support/abandoned_temporary.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace glimora {

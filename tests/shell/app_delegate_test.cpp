@@ -10,6 +10,7 @@
 #include "platform/autostart_entry.hpp"
 #include "tests/shell/app_fakes.hpp"
 #include "tests/shell/qt_application.hpp"
+#include "tests/support/abandoned_temporary.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace glimora {

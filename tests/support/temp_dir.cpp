@@ -1,8 +1,5 @@
 #include "tests/support/temp_dir.hpp"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -36,18 +33,6 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-long deadProcessId() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return long(child);
-}
-
-std::filesystem::path temporaryOf(const std::filesystem::path& folder, const std::string& file, long pid) {
-    return folder / ("." + file + ".tmp-" + std::to_string(pid) + "-3-5f3a");
 }
 
 }  // namespace glimora::test
