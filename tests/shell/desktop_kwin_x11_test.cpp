@@ -38,14 +38,6 @@ with open(sys.argv[1], 'wb') as out:
 print(int(layout['width']), int(layout['height']), int(layout['stride']), int(layout['format']))
 )";
 
-int differingPixels(const QImage& a, const QImage& b, const QRect& area, const QRect& outside = {}) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (!outside.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) ++count;
-    return count;
-}
-
 class KWinSession {
 public:
     ~KWinSession() {

@@ -29,15 +29,6 @@ using namespace std::chrono_literals;
 
 const std::string artefacts = "desktop_sway_x11_test/";
 
-// The pixels where two pictures of the same size differ, outside `outside`.
-int differingPixels(const QImage& a, const QImage& b, const QRect& area, const QRect& outside = {}) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (!outside.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) ++count;
-    return count;
-}
-
 class OnSway : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -559,6 +559,15 @@ inline CellComparison compareCellCentres(const QImage& shot, const PixelImageBuf
     return result;
 }
 
+// The pixels in `area` where two pictures differ, outside `outside`.
+inline int differingPixels(const QImage& a, const QImage& b, const QRect& area, const QRect& outside = {}) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!outside.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
+
 // Across the middle row of cells of `grid` and down its middle column, on a
 // screen of `ratio` device pixels per point: the cell edges, those that fall
 // in another pixel than in a frame of whole points scaled up (which tell such
