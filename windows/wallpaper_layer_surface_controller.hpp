@@ -36,7 +36,6 @@ public:
     // After the compositor's callback for the first frame.
     void whenFrameShown(std::function<void()> then) override;
 
-    WaylandConnection& connection() const { return *connection_; }
     // Null before show().
     WaylandLayerSurface* surface() const { return surface_.get(); }
 

@@ -53,8 +53,6 @@ public:
 
     // Sends what was asked so far.
     void flush();
-    // Whether the connection broke (lost() was sent).
-    bool isLost() const { return lost_; }
 
 signals:
     // The compositor went away, or ended the connection for an error of
