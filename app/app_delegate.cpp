@@ -1,5 +1,6 @@
 #include "app/app_delegate.hpp"
 
+#include "app/desktop_surface_choice.hpp"
 #include "app/notch_placement_settings_view.hpp"
 
 #include <QCoreApplication>
@@ -53,8 +54,8 @@ AppDelegate::Environment AppDelegate::Environment::system() {
     environment.screenSaver = std::make_shared<OmbriqSaverLauncher>(applicationFolder.toStdString());
     environment.alerts = std::make_shared<MessageBoxAlertPresenter>();
     environment.makeStatusItem = [logger] { return std::make_unique<SystemTrayStatusItem>(logger); };
-    environment.makeWallpaperWindowController = [](std::shared_ptr<NotchViewModel> model) {
-        return std::make_unique<WallpaperWindowController>(std::move(model));
+    environment.makeWallpaperWindowController = [logger](std::shared_ptr<NotchViewModel> model) {
+        return makeDesktopWindowController(std::move(model), logger);
     };
     environment.makeNotchWindowController = [](std::shared_ptr<NotchViewModel> model) {
         return std::make_unique<NotchWindowController>(std::move(model));

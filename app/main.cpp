@@ -83,8 +83,9 @@ int main(int argc, char* argv[]) {
         logger.log("Glimora cannot make sure it runs once: no private runtime folder");
     }
 
-    // The desktop window is an X11 desktop-type window: use X11 (XWayland
-    // under Wayland) unless the user chose a platform. Checked after the
+    // The windows are X11 windows: use X11 (XWayland under Wayland, where the
+    // design goes on a layer surface of our own connection where the
+    // compositor has a layer shell) unless the user chose a platform. Checked after the
     // claim, so that a start without a display still reaches a running copy.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
     if (qtDrawsThroughX11() && !x11DisplayAnswers()) return reportNoX11Display();

@@ -99,9 +99,10 @@ void LiveFrameView::invalidate() {
     QMetaObject::invokeMethod(this, &LiveFrameView::renderPending, Qt::QueuedConnection);
 }
 
-void LiveFrameView::drawAhead() {
-    if (!dirty_ || suspended_ || width() <= 0 || height() <= 0) return;
-    render();
+QRegion LiveFrameView::drawAhead() {
+    if (suspended_ || width() <= 0 || height() <= 0) return {};
+    if (!dirty_ && frame_.size() == framePixels()) return {};
+    return render();
 }
 
 int LiveFrameView::frameThreads() { return WallpaperRenderer::LiveCanvasFrames::threads(); }
@@ -114,9 +115,14 @@ void LiveFrameView::renderPending() {
     if (!changed.isEmpty()) update(changed);
 }
 
+QSize LiveFrameView::framePixels() const {
+    const qreal ratio = pixelRatio();
+    return {std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio))};
+}
+
 QRegion LiveFrameView::render() {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+    const qreal ratio = pixelRatio();
+    const QSize pixels = framePixels();
     if (frame_.size() != pixels) {
         frame_ = QImage(pixels, frameFormat);
         frames_.forget();
@@ -146,9 +152,8 @@ QRegion LiveFrameView::render() {
 
 void LiveFrameView::paintEvent(QPaintEvent* event) {
     if (width() <= 0 || height() <= 0) return;
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
-    if ((dirty_ && !suspended_) || frame_.size() != pixels) {
+    const qreal ratio = pixelRatio();
+    if ((dirty_ && !suspended_) || frame_.size() != framePixels()) {
         const QRegion changed = render();
         // What changed beyond this paint's region follows in the next one.
         const QRegion rest = changed - event->region();

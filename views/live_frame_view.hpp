@@ -27,8 +27,14 @@ public:
     // Draws a new frame at the next turn of the event loop (or paint).
     void invalidate();
     // Draws the frame asked for now, shown or not (laid out at its size): a
-    // window's first paint then only copies it.
-    void drawAhead();
+    // window's first paint then only copies it. Returns the part of the view
+    // (points) that changed.
+    QRegion drawAhead();
+
+    // Draws at `ratio` pixels per point rather than at its window's screen's
+    // density: for a surface the window knows nothing of (0: the screen's).
+    void setPixelRatio(qreal ratio) { pixelRatio_ = ratio; }
+    qreal pixelRatio() const { return pixelRatio_ > 0 ? pixelRatio_ : devicePixelRatioF(); }
 
     // While suspended, a frame asked for waits (nobody can see the view).
     void setSuspended(bool suspended) { suspended_ = suspended; }
@@ -64,6 +70,8 @@ protected:
 private:
     // Draws the pending frame; returns the changed part of the view.
     QRegion render();
+    // The frame's size: the view's at the pixel ratio, rounded.
+    QSize framePixels() const;
     void renderPending();
 
     // Drawn in the backing store's own pixel order (where the processor's
@@ -81,6 +89,7 @@ private:
     bool suspended_ = false;
     int framesDrawn_ = 0;
     int unchangedFrames_ = 0;
+    qreal pixelRatio_ = 0;
 };
 
 }  // namespace glimora

@@ -86,9 +86,27 @@ void WallpaperCanvasView::setCovered(bool covered) {
     if (animate) frameTimer_->start();
 }
 
-void WallpaperCanvasView::drawAhead() {
+QRegion WallpaperCanvasView::drawAhead() {
     stack_->activate();
-    if (auto* view = qobject_cast<LiveFrameView*>(currentView())) view->drawAhead();
+    if (auto* view = qobject_cast<LiveFrameView*>(currentView())) return view->drawAhead().translated(view->pos());
+    return covered_ ? QRegion() : QRegion(rect());
+}
+
+void WallpaperCanvasView::setPixelRatio(qreal ratio) {
+    for (LiveFrameView* view : {static_cast<LiveFrameView*>(canvas_), static_cast<LiveFrameView*>(gradient_),
+                                static_cast<LiveFrameView*>(animation_)})
+        view->setPixelRatio(ratio);
+}
+
+void WallpaperCanvasView::setMaterialDrawing(ShaderMaterialView::Drawing drawing) {
+    if (drawing == materialDrawing_) return;
+    materialDrawing_ = drawing;
+    if (!material_) return;
+    // The next choice makes it anew, drawn the new way.
+    stack_->removeWidget(material_);
+    delete material_;
+    material_ = nullptr;
+    choose(true);
 }
 
 QWidget* WallpaperCanvasView::currentView() const { return stack_->currentWidget(); }
@@ -109,7 +127,7 @@ void WallpaperCanvasView::choose(bool redrawAnyway) {
     content_ = content;
 
     if (content == CanvasContent::shaderMaterial && !material_) {
-        material_ = new ShaderMaterialView(model_, this);
+        material_ = new ShaderMaterialView(model_, this, materialDrawing_);
         stack_->addWidget(material_);
     }
     canvas_->setTimed(content == CanvasContent::timelineCanvas);
@@ -141,6 +159,7 @@ void WallpaperCanvasView::redrawCurrent() {
         return;
     }
     redrawWhenShown_ = false;
+    emit frameWanted();
     switch (content_) {
     case CanvasContent::shaderMaterial:
         if (material_) material_->refresh();
@@ -154,6 +173,7 @@ void WallpaperCanvasView::redrawCurrent() {
 
 void WallpaperCanvasView::tick() {
     if (content_ == CanvasContent::shaderMaterial && material_) {
+        emit frameWanted();
         material_->advance();
         return;
     }

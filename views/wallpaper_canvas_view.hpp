@@ -14,6 +14,7 @@
 
 #include "platform/qt/notch_view_model_bridge.hpp"
 #include "render/canvas_content.hpp"
+#include "views/shader_material_view.hpp"
 
 class QStackedLayout;
 class QTimer;
@@ -23,7 +24,6 @@ namespace glimora {
 class AnimatedPixelGradientView;
 class LiveCanvasView;
 class ProceduralGradientView;
-class ShaderMaterialView;
 
 class WallpaperCanvasView : public QWidget {
     Q_OBJECT
@@ -42,7 +42,15 @@ public:
 
     // Lays the view out at its size and draws the current drawing's frame now,
     // before its window first shows (the material draws only once shown).
-    void drawAhead();
+    // Returns the part of the view (points) the frame changed: all of it for
+    // the material, which draws when painted.
+    QRegion drawAhead();
+
+    // For a view drawn onto a surface its window knows nothing of (a Wayland
+    // layer surface), never shown itself: its drawings' density, and who
+    // draws the material (an OpenGL view draws only in a window shown).
+    void setPixelRatio(qreal ratio);
+    void setMaterialDrawing(ShaderMaterialView::Drawing drawing);
 
     // Whether frames are being drawn on the clock.
     bool isAnimating() const;
@@ -58,6 +66,11 @@ public:
     ProceduralGradientView* gradientView() const { return gradient_; }
     AnimatedPixelGradientView* animationView() const { return animation_; }
     ShaderMaterialView* materialView() const { return material_; }
+
+signals:
+    // A new frame is asked for (a change, or the clock): a surface that
+    // draws the view itself draws it (drawAhead, then QWidget::render).
+    void frameWanted();
 
 private:
     WallpaperCanvasView(NotchViewModel& model, bool reduceMotion, bool followDesktop, QWidget* parent);
@@ -79,6 +92,7 @@ private:
     bool followsDesktop_ = false;
     bool covered_ = false;
     bool redrawWhenShown_ = false;
+    ShaderMaterialView::Drawing materialDrawing_ = ShaderMaterialView::Drawing::openGLWhereUsable;
 };
 
 }  // namespace glimora

@@ -24,7 +24,7 @@
 
 namespace glimora {
 
-WallpaperWindowController::WallpaperWindowController(std::shared_ptr<NotchViewModel> model)
+WallpaperWindowController::WallpaperWindowController(std::shared_ptr<NotchViewModel> model, DrawnElsewhere)
     : model_(std::move(model)) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     window_ = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
@@ -44,7 +44,10 @@ WallpaperWindowController::WallpaperWindowController(std::shared_ptr<NotchViewMo
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setContentView(makeDesktopContentView(model_));
+}
 
+WallpaperWindowController::WallpaperWindowController(std::shared_ptr<NotchViewModel> model)
+    : WallpaperWindowController(std::move(model), DrawnElsewhere{}) {
     // The desktop type must be on the native window before it is first mapped:
     // window managers read it only then. Where the window manager has no such
     // type, the window is one it does not manage, kept at the bottom.
@@ -88,10 +91,13 @@ void WallpaperWindowController::watchCover() {
     delete coverWatch_;
     covered_ = false;
     applyCover();
-    coverWatch_ = watchDesktopWindowCover(*window_, [this](bool covered) {
-        covered_ = covered;
-        applyCover();
-    });
+    coverWatch_ = watchDesktopWindowCover(*window_, [this](bool covered) { setCovered(covered); });
+}
+
+void WallpaperWindowController::setCovered(bool covered) {
+    if (covered == covered_) return;
+    covered_ = covered;
+    applyCover();
 }
 
 void WallpaperWindowController::applyCover() {

@@ -52,7 +52,7 @@ public:
     // painted and the X server has put it on screen, without waiting for
     // either meanwhile. Never when the window goes first; and a window under
     // others may never be exposed, so a caller that must go on sets a limit.
-    void whenFrameShown(std::function<void()> then);
+    virtual void whenFrameShown(std::function<void()> then);
 
     // Refits the window to the primary screen one event-loop turn later, when
     // the screens have settled; nothing when there is no primary screen.
@@ -71,6 +71,14 @@ public:
 
     // Where the window goes without a primary screen.
     static constexpr QRect fallbackFrame{0, 0, 1280, 800};
+
+protected:
+    // For a window drawn onto a surface elsewhere (a Wayland layer surface):
+    // the window and its content are made and never shown, and nothing is
+    // asked of the X server; the subclass sizes the window.
+    struct DrawnElsewhere {};
+    WallpaperWindowController(std::shared_ptr<NotchViewModel> model, DrawnElsewhere);
+    void setCovered(bool covered);
 
 private:
     void fitToPrimaryScreen();

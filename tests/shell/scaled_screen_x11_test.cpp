@@ -320,34 +320,10 @@ protected:
         return shot;
     }
 
-    // Across the middle row of cells and down the middle column: the pixel
-    // wholly before a cell edge has the colour of the cell before it, the
-    // pixel wholly after it the next cell's. Counted where the edge falls in
-    // another pixel than in a 1920x1080 frame scaled up, whose edges lie on
-    // whole points.
     void expectEdgesSharpToTheDevicePixel(const QImage& shot) {
-        const auto centre = [&](std::int64_t column, std::int64_t row) {
-            return shot.pixel(int((double(column) + 0.5) * grid.cellWidth * ratio),
-                              int((double(row) + 0.5) * grid.cellHeight * ratio));
-        };
-        int edges = 0, telling = 0, blurred = 0;
-        const auto checkEdge = [&](double at, QRgb before, QRgb after, const std::function<QRgb(int)>& pixel) {
-            if (before == after) return;
-            ++edges;
-            if (std::floor(at) != std::floor(ratio * std::floor(at / ratio))) ++telling;
-            if (pixel(int(std::floor(at)) - 1) != before || pixel(int(std::ceil(at))) != after) ++blurred;
-        };
-        const std::int64_t row = grid.rows / 2, column = grid.columns / 2;
-        const int rowY = int((double(row) + 0.5) * grid.cellHeight * ratio);
-        const int columnX = int((double(column) + 0.5) * grid.cellWidth * ratio);
-        for (std::int64_t k = 1; k < grid.columns; ++k)
-            checkEdge(double(k) * grid.cellWidth * ratio, centre(k - 1, row), centre(k, row),
-                      [&](int x) { return shot.pixel(x, rowY); });
-        for (std::int64_t k = 1; k < grid.rows; ++k)
-            checkEdge(double(k) * grid.cellHeight * ratio, centre(column, k - 1), centre(column, k),
-                      [&](int y) { return shot.pixel(columnX, y); });
-        EXPECT_GT(telling, 10) << "of " << edges << " edges: the grid tells no scaled-up frame apart";
-        EXPECT_EQ(blurred, 0) << "of " << edges << " edges";
+        const EdgeSharpness edges = edgeSharpness(shot, grid, ratio);
+        EXPECT_GT(edges.telling, 10) << "of " << edges.edges << " edges: the grid tells no scaled-up frame apart";
+        EXPECT_EQ(edges.blurred, 0) << "of " << edges.edges << " edges";
     }
 
     X11 x11;

@@ -37,6 +37,69 @@
 
 namespace glimora::x11test {
 
+// Compositors refuse to run as root: under root (CI) they and their Wayland
+// clients run as nobody.
+inline bool dropsRoot() { return geteuid() == 0; }
+inline std::vector<std::string> asSessionUser() {
+    if (!dropsRoot()) return {};
+    return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
+}
+
+// Puts root on the access list of `display`, an XWayland of nobody's, from a
+// connection of nobody's (the one XWayland lets on): what `xhost
+// +si:localuser:root` does. Nothing to do when not running as root.
+inline void letRootOnto(const std::string& display) {
+    if (!dropsRoot()) return;
+    const passwd* user = getpwnam("nobody");
+    const group* group = getgrnam("nogroup");
+    ASSERT_TRUE(user && group);
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = group->gr_gid;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
+        Display* connection = XOpenDisplay(display.c_str());
+        if (!connection) _exit(3);
+        char type[] = "localuser", value[] = "root";
+        XServerInterpretedAddress address{};
+        address.typelength = int(sizeof type - 1);
+        address.valuelength = int(sizeof value - 1);
+        address.type = type;
+        address.value = value;
+        XHostAddress host{FamilyServerInterpreted, int(sizeof address), reinterpret_cast<char*>(&address)};
+        XAddHost(connection, &host);
+        XSync(connection, False);
+        XCloseDisplay(connection);
+        _exit(0);
+    }
+    const auto code = waitForExit(child, std::chrono::seconds(20));
+    if (!code) x11test::stop(child);
+    ASSERT_EQ(code, 0) << "root could not be let onto XWayland " << display;
+}
+
+// The live processes (not zombies) with `value` in their environment, by
+// id and name.
+inline std::vector<std::pair<pid_t, std::string>> processesWith(const std::string& value) {
+    std::vector<std::pair<pid_t, std::string>> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream environ(entry.path() / "environ");
+        bool marked = false;
+        for (std::string each; !marked && std::getline(environ, each, '\0');) marked = each == value;
+        if (!marked) continue;
+        // The state follows the name in parentheses.
+        std::ifstream stat(entry.path() / "stat");
+        const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+        const auto close = line.rfind(')');
+        const auto open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos || line.substr(close + 2, 1) == "Z") continue;
+        found.emplace_back(pid_t(std::stoi(name)), line.substr(open + 1, close - open - 1));
+    }
+    return found;
+}
+
 struct SwayOptions {
     double scale = 1;
     std::string extraConfig;  // lines added to the configuration
@@ -72,7 +135,7 @@ public:
             std::ifstream in(displayFile);
             return std::getline(in, display_) && !display_.empty();
         })) << "sway named no XWayland display";
-        ASSERT_NO_FATAL_FAILURE(letRootOn());
+        ASSERT_NO_FATAL_FAILURE(letRootOnto(display_));
         setenv("DISPLAY", display_.c_str(), 1);
         X11 x11;
         ASSERT_NE(x11.display(), nullptr) << "XWayland " << display_ << " takes no connection";
@@ -108,7 +171,7 @@ public:
     // A command run in the session (as the session's user with
     // `asSessionUser`), for spawn().
     std::vector<std::string> command(const std::vector<std::string>& program, bool asSessionUser = false) const {
-        std::vector<std::string> full = asSessionUser ? asUser() : std::vector<std::string>{};
+        std::vector<std::string> full = asSessionUser ? x11test::asSessionUser() : std::vector<std::string>{};
         full.push_back("env");
         for (const auto& value : environment(asSessionUser)) full.push_back(value);
         full.insert(full.end(), program.begin(), program.end());
@@ -159,24 +222,7 @@ public:
 
     // The live processes (not zombies) that carry this session's mark.
     std::vector<std::pair<pid_t, std::string>> leftovers() const {
-        const std::string mark = "GLIMORA_SWAY_SESSION=" + base_.string();
-        std::vector<std::pair<pid_t, std::string>> found;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string name = entry.path().filename().string();
-            if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-            std::ifstream environ(entry.path() / "environ");
-            bool marked = false;
-            for (std::string value; !marked && std::getline(environ, value, '\0');) marked = value == mark;
-            if (!marked) continue;
-            // The state follows the name in parentheses.
-            std::ifstream stat(entry.path() / "stat");
-            const std::string line{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
-            const auto close = line.rfind(')');
-            const auto open = line.find('(');
-            if (close == std::string::npos || open == std::string::npos || line.substr(close + 2, 1) == "Z") continue;
-            found.emplace_back(pid_t(std::stoi(name)), line.substr(open + 1, close - open - 1));
-        }
-        return found;
+        return processesWith("GLIMORA_SWAY_SESSION=" + base_.string());
     }
 
     pid_t pid() const { return sway_; }
@@ -199,15 +245,8 @@ private:
 
     static bool exited(pid_t pid) { return waitForExit(pid, std::chrono::milliseconds(0)).has_value(); }
 
-    // sway runs as nobody when the test runs as root.
-    static bool dropsRoot() { return geteuid() == 0; }
-    static std::vector<std::string> asUser() {
-        if (!dropsRoot()) return {};
-        return {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"};
-    }
-
     std::vector<std::string> sessionCommand(const std::vector<std::string>& program) const {
-        std::vector<std::string> full = asUser();
+        std::vector<std::string> full = x11test::asSessionUser();
         for (const std::string& value : std::vector<std::string>{
                  "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime_.string(),
               "HOME=" + home_.string(), "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1",
@@ -263,39 +302,6 @@ private:
             if (name.starts_with("sway-ipc.")) ipc_ = entry.path();
         }
         return !wayland_.empty() && !ipc_.empty();
-    }
-
-    // Puts root on XWayland's access list, from a connection of the
-    // session's user (the one XWayland lets on): what `xhost
-    // +si:localuser:root` does.
-    void letRootOn() const {
-        if (!dropsRoot()) return;
-        const passwd* user = getpwnam("nobody");
-        const group* group = getgrnam("nogroup");
-        ASSERT_TRUE(user && group);
-        const uid_t uid = user->pw_uid;
-        const gid_t gid = group->gr_gid;
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
-            Display* display = XOpenDisplay(display_.c_str());
-            if (!display) _exit(3);
-            char type[] = "localuser", value[] = "root";
-            XServerInterpretedAddress address{};
-            address.typelength = int(sizeof type - 1);
-            address.valuelength = int(sizeof value - 1);
-            address.type = type;
-            address.value = value;
-            XHostAddress host{FamilyServerInterpreted, int(sizeof address), reinterpret_cast<char*>(&address)};
-            XAddHost(display, &host);
-            XSync(display, False);
-            XCloseDisplay(display);
-            _exit(0);
-        }
-        const auto code = waitForExit(child, std::chrono::seconds(20));
-        if (!code) x11test::stop(child);
-        ASSERT_EQ(code, 0) << "root could not be let onto XWayland " << display_;
     }
 
     // Ends sway and kills what outlives it by five seconds; those, named.

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -555,6 +556,51 @@ inline CellComparison compareCellCentres(const QImage& shot, const PixelImageBuf
                                            "," + std::to_string(want[1]) + "," + std::to_string(want[2]) + ")\n";
         }
     }
+    return result;
+}
+
+// The pixels in `area` where two pictures differ, outside `outside`.
+inline int differingPixels(const QImage& a, const QImage& b, const QRect& area, const QRect& outside = {}) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!outside.contains(x, y) && a.pixel(x, y) != b.pixel(x, y)) ++count;
+    return count;
+}
+
+// Across the middle row of cells of `grid` and down its middle column, on a
+// screen of `ratio` device pixels per point: the cell edges, those that fall
+// in another pixel than in a frame of whole points scaled up (which tell such
+// a frame apart), and those blurred: the pixel wholly before the edge is not
+// the colour of the cell before it, or the pixel wholly after it not the next
+// cell's.
+struct EdgeSharpness {
+    int edges = 0;
+    int telling = 0;
+    int blurred = 0;
+};
+
+inline EdgeSharpness edgeSharpness(const QImage& shot, const WallpaperRenderer::CellGrid& grid, double ratio) {
+    const auto centre = [&](std::int64_t column, std::int64_t row) {
+        return shot.pixel(int((double(column) + 0.5) * grid.cellWidth * ratio),
+                          int((double(row) + 0.5) * grid.cellHeight * ratio));
+    };
+    EdgeSharpness result;
+    const auto checkEdge = [&](double at, QRgb before, QRgb after, const std::function<QRgb(int)>& pixel) {
+        if (before == after) return;
+        ++result.edges;
+        if (std::floor(at) != std::floor(ratio * std::floor(at / ratio))) ++result.telling;
+        if (pixel(int(std::floor(at)) - 1) != before || pixel(int(std::ceil(at))) != after) ++result.blurred;
+    };
+    const std::int64_t row = grid.rows / 2, column = grid.columns / 2;
+    const int rowY = int((double(row) + 0.5) * grid.cellHeight * ratio);
+    const int columnX = int((double(column) + 0.5) * grid.cellWidth * ratio);
+    for (std::int64_t k = 1; k < grid.columns; ++k)
+        checkEdge(double(k) * grid.cellWidth * ratio, centre(k - 1, row), centre(k, row),
+                  [&](int x) { return shot.pixel(x, rowY); });
+    for (std::int64_t k = 1; k < grid.rows; ++k)
+        checkEdge(double(k) * grid.cellHeight * ratio, centre(column, k - 1), centre(column, k),
+                  [&](int y) { return shot.pixel(columnX, y); });
     return result;
 }
 
