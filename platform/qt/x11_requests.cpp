@@ -1,6 +1,9 @@
 #include "platform/qt/x11_requests.hpp"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,37 @@ bool addEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t 
     return added;
 }
 
+namespace {
+
+class RootChildMoves final : public QAbstractNativeEventFilter {
+public:
+    explicit RootChildMoves(xcb_window_t root) : root_(root) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
+        const auto* notice = static_cast<const xcb_configure_notify_event_t*>(message);
+        return notice->event == root_ && notice->window != root_;
+    }
+
+private:
+    xcb_window_t root_;
+};
+
+}  // namespace
+
+bool addRootChildNotices(xcb_connection_t* connection) {
+    // Installed before the first filter that follows the notices, it is
+    // asked after every such filter (Qt asks the last installed first), so
+    // they all still see them. One for the life of the application.
+    static QPointer<QCoreApplication> installedOn;
+    if (auto* application = QCoreApplication::instance(); application && installedOn != application) {
+        installedOn = application;
+        application->installNativeEventFilter(new RootChildMoves(rootWindow(connection)));
+    }
+    return addEvents(connection, rootWindow(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+}
+
 std::vector<std::uint32_t> propertyItems(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                          xcb_atom_t type, std::uint32_t limit) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -48,6 +82,18 @@ std::vector<std::uint32_t> propertyItems(xcb_connection_t* connection, xcb_windo
     }
     std::free(reply);
     return items;
+}
+
+xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
+    while (window != XCB_NONE) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree) return XCB_NONE;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root) return window;
+        window = parent;
+    }
+    return XCB_NONE;
 }
 
 }  // namespace glimora

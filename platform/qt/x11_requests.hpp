@@ -22,9 +22,20 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 // when the window is gone.
 bool addEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t events);
 
+// Adds the notices of the root window's children (maps, moves, restacks)
+// to what this connection takes, for the native event filters that follow
+// them; call before installing such a filter. Qt reads the screens' RandR
+// monitors again on every move reported on the root, which it needs only
+// for the root's own: those of its children never reach Qt.
+bool addRootChildNotices(xcb_connection_t* connection);
+
 // The 32-bit items (atoms, windows, cardinals) of a property, at most
 // `limit`; none when it is missing, of another format, or the window gone.
 std::vector<std::uint32_t> propertyItems(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                          xcb_atom_t type, std::uint32_t limit = 4096);
+
+// The root window's child that holds `window` (its frame, where the window
+// manager gave it one); none when the window is gone.
+xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root);
 
 }  // namespace glimora
