@@ -20,6 +20,7 @@ FullScreenWatch::FullScreenWatch(QWidget& window) : QObject(&window), window_(wi
     idBase_ = setup->resource_id_base;
     idMask_ = setup->resource_id_mask;
     wmStateAtom_ = internAtom(connection, "WM_STATE");
+    activeAtom_ = internAtom(connection, "_NET_ACTIVE_WINDOW");
     currentDesktopAtom_ = internAtom(connection, "_NET_CURRENT_DESKTOP");
     stateAtom_ = internAtom(connection, "_NET_WM_STATE");
     fullScreenAtom_ = internAtom(connection, "_NET_WM_STATE_FULLSCREEN");
@@ -51,7 +52,8 @@ bool FullScreenWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     switch (event->response_type & 0x7f) {
     case XCB_PROPERTY_NOTIFY: {
         const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
-        if (notice->window == root_ && notice->atom == currentDesktopAtom_) queueRead();
+        if (notice->window == root_ && (notice->atom == currentDesktopAtom_ || notice->atom == activeAtom_))
+            queueRead();
         break;
     }
     case XCB_MAP_NOTIFY:
@@ -145,7 +147,10 @@ void FullScreenWatch::read() {
         if (program != XCB_NONE && !ours(program)) programs.emplace_back(held[i].first, program);
     }
 
-    // Full screen by its state, or covering the whole screen.
+    // Full screen by its state, or covering the whole screen while it has
+    // the focus (as a program made full screen the old way does; another
+    // one in the background, a backdrop, leaves the panel above it).
+    const std::vector<std::uint32_t> active = propertyItems(connection, root_, activeAtom_, XCB_ATOM_WINDOW, 1);
     struct Requests {
         xcb_get_geometry_cookie_t geometry;
         xcb_translate_coordinates_cookie_t origin;
@@ -173,7 +178,8 @@ void FullScreenWatch::read() {
         xcb_get_property_reply_t* type = xcb_get_property_reply(connection, requests[i].type, nullptr);
         if (geometry && origin && !hasAtom(type, desktopTypeAtom_)) {
             const QRect at(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-            if (at.contains(screen) || (hasAtom(state, fullScreenAtom_) && at.contains(screen.center())))
+            const bool focused = !active.empty() && active.front() == programs[i].second;
+            if ((focused && at.contains(screen)) || (hasAtom(state, fullScreenAtom_) && at.contains(screen.center())))
                 covering.push_back(programs[i].first);
         }
         std::free(geometry), std::free(origin), std::free(state), std::free(type);

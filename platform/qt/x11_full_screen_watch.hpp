@@ -1,13 +1,14 @@
 // Whether another program shows full screen on the screen of one of our
 // windows, on the workspace shown: a window of another program, mapped,
 // that the window manager keeps full screen (_NET_WM_STATE_FULLSCREEN) over
-// that screen, or that covers the whole screen. Desktop-typed windows (a
-// file manager's desktop) cover it too but are no programs.
+// that screen, or that covers the whole screen and has the focus (the
+// active window). Desktop-typed windows (a file manager's desktop) cover it
+// too but are no programs.
 //
-// What the root window holds is read again when the workspace changes, when
-// one of its children is mapped or unmapped, and when one moves onto or off
-// a whole screen (a window made full screen is moved there): only the
-// children shown over the screen's centre are looked into.
+// What the root window holds is read again when the workspace or the active
+// window changes, when one of its children is mapped or unmapped, and when
+// one moves onto or off a whole screen (a window made full screen is moved
+// there): only the children shown over the screen's centre are looked into.
 //
 // Use (after the window's native window exists; it ends with the window):
 //   auto* watch = new FullScreenWatch(window);
@@ -52,6 +53,7 @@ private:
     std::uint32_t idBase_ = 0;
     std::uint32_t idMask_ = 0;
     std::uint32_t wmStateAtom_ = 0;
+    std::uint32_t activeAtom_ = 0;
     std::uint32_t currentDesktopAtom_ = 0;
     std::uint32_t stateAtom_ = 0;
     std::uint32_t fullScreenAtom_ = 0;
