@@ -23,11 +23,18 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 bool addEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t events);
 
 // Adds the notices of the root window's children (maps, moves, restacks)
-// to what this connection takes, for the native event filters that follow
-// them; call before installing such a filter. Qt reads the screens' RandR
-// monitors again on every move reported on the root, which it needs only
-// for the root's own: those of its children never reach Qt.
+// to what this connection takes, for a native event filter that follows
+// them; call before installing that filter.
 bool addRootChildNotices(xcb_connection_t* connection);
+
+// While one or more callers keep them (true adds one, false takes it back):
+// the moves of other programs' windows among the root's children, which
+// the filters above still see, no longer reach Qt, which reads the screens'
+// RandR monitors again on each. For the stack keeper, which follows every
+// move under a tiling window manager. Not kept under a stacking one (no
+// keeper there): under openbox the desktop window then missed a change of
+// the screen's size now and then.
+void keepRootChildMovesFromQt(xcb_connection_t* connection, bool keep);
 
 // The 32-bit items (atoms, windows, cardinals) of a property, at most
 // `limit`; none when it is missing, of another format, or the window gone.

@@ -36,6 +36,8 @@ X11StackKeeper::X11StackKeeper(QWidget& window, Place place) : QObject(&window),
     // The root's notices first (added to those this connection, Qt's too,
     // already takes), then its children: no change in between is lost.
     if (!addRootChildNotices(connection)) return;
+    keepRootChildMovesFromQt(connection, true);
+    keepsMoves_ = true;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root_), nullptr);
     order_ = childrenOf(tree);
     std::free(tree);
@@ -86,6 +88,7 @@ X11StackKeeper::X11StackKeeper(QWidget& window, Place place) : QObject(&window),
 
 X11StackKeeper::~X11StackKeeper() {
     if (auto* application = QCoreApplication::instance()) application->removeNativeEventFilter(this);
+    if (keepsMoves_) keepRootChildMovesFromQt(x11Connection(), false);
     // A reply never read would stay in xcb's queue for good.
     if (xcb_connection_t* connection = x11Connection(); connection && orderRequest_)
         xcb_discard_reply(connection, *orderRequest_);

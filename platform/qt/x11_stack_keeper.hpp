@@ -80,6 +80,7 @@ private:
     std::optional<unsigned int> orderRequest_;  // the read whose reply the marker waits for
     bool readAgain_ = false;
     bool keepQueued_ = false;
+    bool keepsMoves_ = false;  // of other programs' windows, from Qt
 };
 
 }  // namespace glimora

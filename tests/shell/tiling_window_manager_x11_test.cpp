@@ -50,8 +50,9 @@ std::vector<std::string> i3Command() {
 
 [[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new WindowManager(i3Command()));
 
-// The moves of the root window's children that reach what Qt itself does
-// with its events: a filter installed before any of ours is asked after them.
+// The moves of other programs' windows among the root window's children that
+// reach what Qt itself does with its events: a filter installed before any
+// of ours is asked after them.
 int rootChildMovesPassed = 0;
 
 class RootChildMoveCount final : public ::testing::Environment, public QAbstractNativeEventFilter {
@@ -61,8 +62,10 @@ public:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
         const auto* notice = static_cast<const xcb_configure_notify_event_t*>(message);
-        const auto root = xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
-        rootChildMovesPassed += notice->event == root && notice->window != root;
+        const xcb_setup_t* setup = xcb_get_setup(connection());
+        const auto root = xcb_setup_roots_iterator(setup).data->root;
+        const bool foreign = (notice->window & ~setup->resource_id_mask) != setup->resource_id_base;
+        rootChildMovesPassed += notice->event == root && notice->window != root && foreign;
         return false;
     }
 
