@@ -29,22 +29,33 @@ NotchPanel::NotchPanel()
         if (onSettingsRequest_) onSettingsRequest_();
     });
 
-    // The window-manager hints go on the native window before its first map.
+    // The window-manager hints go on the native window before its first map
+    // (the always-on-top state and the input hint are Qt's, from the flags
+    // the layering keeps).
     // Where the window manager cannot keep the panel above its windows, at
     // its edge, at its own size (a tiling one), it does not manage it at all.
     winId();
     layering_ = new X11WindowLayering(*this, X11WindowLayering::Layer::top, [this] {
         setX11WindowHints(*this, nullptr,
-                          {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR",
-                           "_NET_WM_STATE_SKIP_PAGER"});
+                          {"_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
     });
-    // A new native window has no input shape of ours yet.
-    QObject::connect(layering_, &X11WindowLayering::switched, this, [this] { updateInputShape(); });
+    // A new native window has no input shape of ours yet, and comes with a
+    // window handle of its own.
+    QObject::connect(layering_, &X11WindowLayering::switched, this, [this] {
+        watchWindowHandle();
+        updateInputShape();
+    });
     QObject::connect(compositing_, &CompositingManagerWatch::ownedChanged, this, [this] { updateEdgeBlending(); });
-    // Another screen may have another device-pixel ratio at the same size.
-    QObject::connect(windowHandle(), &QWindow::screenChanged, this, [this] { updateInputShape(); });
-    windowHandle()->installEventFilter(this);
+    watchWindowHandle();
     updateEdgeBlending();
+}
+
+void NotchPanel::watchWindowHandle() {
+    QWindow* handle = windowHandle();
+    // Another screen may have another device-pixel ratio at the same size.
+    QObject::connect(handle, &QWindow::screenChanged, this, [this] { updateInputShape(); });
+    handle->installEventFilter(this);
+    mapped_ = handle->isExposed();
 }
 
 void NotchPanel::setContentView(QWidget* view) { content_->hostingClipView()->setHostedView(view); }

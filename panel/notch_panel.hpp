@@ -65,6 +65,8 @@ protected:
 private:
     void updateInputShape();
     void updateEdgeBlending();
+    // Follows the native window's screen and its mapping (see eventFilter).
+    void watchWindowHandle();
 
     NotchWindowContentView* content_;
     CompositingManagerWatch* compositing_;

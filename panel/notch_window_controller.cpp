@@ -118,6 +118,7 @@ std::optional<ScreenDescription> NotchWindowController::currentScreen() const {
 
 void NotchWindowController::bringNotchToFront() {
     updateMetrics(false);
+    panel_->layering()->setOpen(model_->expanded());
     if (model_->expanded()) {
         activatePanel();
     } else {
@@ -166,6 +167,9 @@ void NotchWindowController::applyLayout(bool animated, bool expansionChanged) {
 void NotchWindowController::handleLayoutChange() {
     const bool wasExpanded = lastExpandedState_;
     lastExpandedState_ = model_->expanded();
+    // Open, the panel takes the keys and stays over a program shown full
+    // screen; the capsule does neither.
+    panel_->layering()->setOpen(lastExpandedState_);
     applyLayout(true, wasExpanded != lastExpandedState_);
     if (model_->expanded() && !wasExpanded) activatePanel();
     if (underSway_ && wasExpanded != lastExpandedState_) followExpansionUnderSway();

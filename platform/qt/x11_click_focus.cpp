@@ -58,20 +58,6 @@ xcb_window_t activeWindow(xcb_connection_t* connection, xcb_window_t root, xcb_a
     return active.empty() ? xcb_window_t{XCB_NONE} : active.front();
 }
 
-// The root window's child that holds `window` (its frame, where the window
-// manager gave it one); none when the window is gone.
-xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
-    while (window != XCB_NONE) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        if (!tree) return XCB_NONE;
-        const xcb_window_t parent = tree->parent;
-        std::free(tree);
-        if (parent == root) return window;
-        window = parent;
-    }
-    return XCB_NONE;
-}
-
 // Whether the window manager manages the window, or a window in it (its
 // frame, which for i3 is override-redirect): either has WM_STATE.
 bool holdsClient(xcb_connection_t* connection, xcb_window_t window) {
@@ -139,7 +125,9 @@ bool X11ClickFocus::nativeEventFilter(const QByteArray& eventType, void* message
         event->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
         return false;
     const auto* press = static_cast<const xcb_input_raw_button_press_event_t*>(message);
-    if (!QApplication::activePopupWidget()) {
+    // Buttons 4 to 7 are the wheel's turns, which move no focus.
+    const bool wheel = press->detail >= 4 && press->detail <= 7;
+    if (!wheel && !QApplication::activePopupWidget()) {
         const std::uint32_t time = press->time;
         // From the loop, not from inside Qt's reading of its events.
         QMetaObject::invokeMethod(this, [this, time] { followClick(time); }, Qt::QueuedConnection);

@@ -1,6 +1,9 @@
 #include "platform/qt/x11_requests.hpp"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +40,56 @@ bool addEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t 
     return added;
 }
 
+namespace {
+
+// Those of other programs' windows; Qt still follows its own through them.
+class RootChildMoves final : public QAbstractNativeEventFilter {
+public:
+    explicit RootChildMoves(xcb_connection_t* connection)
+        : root_(rootWindow(connection)), idBase_(xcb_get_setup(connection)->resource_id_base),
+          idMask_(xcb_get_setup(connection)->resource_id_mask) {}
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" || keepers <= 0) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
+        const auto* notice = static_cast<const xcb_configure_notify_event_t*>(message);
+        return notice->event == root_ && notice->window != root_ && (notice->window & ~idMask_) != idBase_;
+    }
+    int keepers = 0;
+
+private:
+    xcb_window_t root_;
+    std::uint32_t idBase_;
+    std::uint32_t idMask_;
+};
+
+// Installed before the first filter that follows the root's children, it
+// is asked after every such filter (Qt asks the last installed first), so
+// they all still see the moves. One for the life of the application.
+RootChildMoves* rootChildMoves(xcb_connection_t* connection) {
+    static QPointer<QCoreApplication> installedOn;
+    static RootChildMoves* moves = nullptr;
+    auto* application = QCoreApplication::instance();
+    if (!application) return nullptr;
+    if (installedOn != application) {
+        installedOn = application;
+        moves = new RootChildMoves(connection);
+        application->installNativeEventFilter(moves);
+    }
+    return moves;
+}
+
+}  // namespace
+
+bool addRootChildNotices(xcb_connection_t* connection) {
+    rootChildMoves(connection);
+    return addEvents(connection, rootWindow(connection), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+}
+
+void keepRootChildMovesFromQt(xcb_connection_t* connection, bool keep) {
+    if (RootChildMoves* moves = rootChildMoves(connection)) moves->keepers += keep ? 1 : -1;
+}
+
 std::vector<std::uint32_t> propertyItems(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                          xcb_atom_t type, std::uint32_t limit) {
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
@@ -48,6 +101,18 @@ std::vector<std::uint32_t> propertyItems(xcb_connection_t* connection, xcb_windo
     }
     std::free(reply);
     return items;
+}
+
+xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
+    while (window != XCB_NONE) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree) return XCB_NONE;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root) return window;
+        window = parent;
+    }
+    return XCB_NONE;
 }
 
 }  // namespace glimora

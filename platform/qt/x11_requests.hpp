@@ -22,9 +22,27 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 // when the window is gone.
 bool addEvents(xcb_connection_t* connection, xcb_window_t window, std::uint32_t events);
 
+// Adds the notices of the root window's children (maps, moves, restacks)
+// to what this connection takes, for a native event filter that follows
+// them; call before installing that filter.
+bool addRootChildNotices(xcb_connection_t* connection);
+
+// While one or more callers keep them (true adds one, false takes it back):
+// the moves of other programs' windows among the root's children, which
+// the filters above still see, no longer reach Qt, which reads the screens'
+// RandR monitors again on each. For the stack keeper, which follows every
+// move under a tiling window manager. Not kept under a stacking one (no
+// keeper there): under openbox the desktop window then missed a change of
+// the screen's size now and then.
+void keepRootChildMovesFromQt(xcb_connection_t* connection, bool keep);
+
 // The 32-bit items (atoms, windows, cardinals) of a property, at most
 // `limit`; none when it is missing, of another format, or the window gone.
 std::vector<std::uint32_t> propertyItems(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
                                          xcb_atom_t type, std::uint32_t limit = 4096);
+
+// The root window's child that holds `window` (its frame, where the window
+// manager gave it one); none when the window is gone.
+xcb_window_t topLevelOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root);
 
 }  // namespace glimora

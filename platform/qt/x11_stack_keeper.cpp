@@ -35,7 +35,9 @@ X11StackKeeper::X11StackKeeper(QWidget& window, Place place) : QObject(&window),
 
     // The root's notices first (added to those this connection, Qt's too,
     // already takes), then its children: no change in between is lost.
-    if (!addEvents(connection, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY)) return;
+    if (!addRootChildNotices(connection)) return;
+    keepRootChildMovesFromQt(connection, true);
+    keepsMoves_ = true;
     xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root_), nullptr);
     order_ = childrenOf(tree);
     std::free(tree);
@@ -77,6 +79,8 @@ X11StackKeeper::X11StackKeeper(QWidget& window, Place place) : QObject(&window),
         }
         std::free(property);
     }
+    for (auto& [frame, sibling] : siblings_)
+        if (sibling.mapped) sibling.ownedDialog = isDialogOfOurs(sibling.client);
     id_ = static_cast<xcb_window_t>(window.winId());
     QCoreApplication::instance()->installNativeEventFilter(this);
     keep();
@@ -84,13 +88,30 @@ X11StackKeeper::X11StackKeeper(QWidget& window, Place place) : QObject(&window),
 
 X11StackKeeper::~X11StackKeeper() {
     if (auto* application = QCoreApplication::instance()) application->removeNativeEventFilter(this);
+    if (keepsMoves_) keepRootChildMovesFromQt(x11Connection(), false);
     // A reply never read would stay in xcb's queue for good.
     if (xcb_connection_t* connection = x11Connection(); connection && orderRequest_)
         xcb_discard_reply(connection, *orderRequest_);
 }
 
-bool X11StackKeeper::isOurs(const Sibling& sibling) const {
-    return sibling.client && (sibling.client & ~idMask_) == idBase_;
+bool X11StackKeeper::isOwnId(std::uint32_t window) const { return window && (window & ~idMask_) == idBase_; }
+
+bool X11StackKeeper::isOurs(const Sibling& sibling) const { return isOwnId(sibling.client) || sibling.ownedDialog; }
+
+// A window of another program that stands for one of ours (a portal's file
+// chooser opened for the panel): transient for ours, or for one that is.
+bool X11StackKeeper::isDialogOfOurs(std::uint32_t client) const {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !client || isOwnId(client)) return false;
+    std::uint32_t window = client;
+    for (int depth = 0; depth < 8; ++depth) {
+        const std::vector<std::uint32_t> owner =
+            propertyItems(connection, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 1);
+        if (owner.empty() || owner.front() == window) return false;
+        if (isOwnId(owner.front())) return true;
+        window = owner.front();
+    }
+    return false;
 }
 
 const X11StackKeeper::Sibling* X11StackKeeper::sibling(std::uint32_t window) const {
@@ -141,8 +162,11 @@ bool X11StackKeeper::nativeEventFilter(const QByteArray& eventType, void* messag
     case XCB_MAP_NOTIFY: {
         const auto* notice = static_cast<const xcb_map_notify_event_t*>(message);
         if (notice->event != root_) return false;
-        if (const auto it = siblings_.find(notice->window); it != siblings_.end())
+        if (const auto it = siblings_.find(notice->window); it != siblings_.end()) {
             it->second.mapped = true, it->second.overrideRedirect = notice->override_redirect;
+            // A program names the window its dialog stands for before mapping it.
+            it->second.ownedDialog = isDialogOfOurs(it->second.client);
+        }
         break;
     }
     case XCB_UNMAP_NOTIFY: {
@@ -223,13 +247,21 @@ void X11StackKeeper::keep() {
         xcb_flush(connection);
         return;
     }
+    std::uint32_t values[2];
+    const auto lowestCeiling = std::find_first_of(order_.begin(), order_.end(), ceiling_.begin(), ceiling_.end());
+    if (lowestCeiling != order_.end()) {
+        if (own < lowestCeiling) return;
+        values[0] = *lowestCeiling;
+        values[1] = XCB_STACK_MODE_BELOW;
+        restack(values);
+        return;
+    }
     // Just above the highest managed window of another program, below our
     // own managed ones above that; whatever no window manager manages stays
     // where it is.
     auto highest = order_.end();
     for (auto it = order_.begin(); it != order_.end(); ++it)
         if (it != own && foreign(*it)) highest = it;
-    std::uint32_t values[2];
     if (highest != order_.end()) {
         if (highest < own && std::none_of(highest + 1, own, ours)) return;
         values[0] = *highest;
@@ -240,13 +272,24 @@ void X11StackKeeper::keep() {
         values[0] = *lowest;
         values[1] = XCB_STACK_MODE_BELOW;
     }
+    restack(values);
+}
+
+void X11StackKeeper::restack(const std::uint32_t (&siblingAndMode)[2]) {
+    xcb_connection_t* connection = x11Connection();
     // Checked and discarded: the sibling may be gone by now, and that is no
     // error for Qt's queue.
     xcb_discard_reply(connection,
-                      xcb_configure_window_checked(connection, id_,
-                                                   XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values)
+                      xcb_configure_window_checked(connection, id_, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                                   siblingAndMode)
                           .sequence);
     xcb_flush(connection);
+}
+
+void X11StackKeeper::setCeiling(std::vector<std::uint32_t> windows) {
+    if (windows == ceiling_) return;
+    ceiling_ = std::move(windows);
+    queueKeep();
 }
 
 }  // namespace glimora

@@ -10,7 +10,8 @@
 // the reply is in, as in the desktop's cover watch.
 // A window counts as the window manager's when it is not override-redirect
 // or when it is a frame holding a client window (i3's frames are
-// override-redirect). Windows that no window manager manages either (menus,
+// override-redirect); it counts as ours when its client is ours, or another
+// program's dialog transient for one of ours (a portal's file chooser). Windows that no window manager manages either (menus,
 // tooltips, a screen locker) are left alone: the window never goes above one
 // of them at the top, and one that goes below it at the bottom stays there,
 // so two windows that each want an end of the stack never take turns. At the
@@ -40,6 +41,11 @@ public:
     X11StackKeeper(QWidget& window, Place place);
     ~X11StackKeeper() override;
 
+    // At the top: the window stays below the lowest of these of the root's
+    // children (those holding a program shown full screen) while they are
+    // stacked; none: just above the programs again.
+    void setCeiling(std::vector<std::uint32_t> windows);
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -48,14 +54,18 @@ private:
         bool overrideRedirect = false;
         std::uint32_t client = 0;  // the window the window manager manages here, where known
         bool holdsClient = false;  // a frame: took a window from the root, or holds one with WM_STATE
+        bool ownedDialog = false;  // its client is another program's dialog for a window of ours
         bool managed() const { return mapped && (!overrideRedirect || holdsClient); }
     };
+    bool isOwnId(std::uint32_t window) const;
     bool isOurs(const Sibling& sibling) const;
+    bool isDialogOfOurs(std::uint32_t client) const;
     const Sibling* sibling(std::uint32_t window) const;
 
     void readOrder();
     void queueKeep();
     void keep();
+    void restack(const std::uint32_t (&siblingAndMode)[2]);
 
     std::uint32_t id_ = 0;
     std::uint32_t root_ = 0;
@@ -66,9 +76,11 @@ private:
     Place place_;
     std::unordered_map<std::uint32_t, Sibling> siblings_;
     std::vector<std::uint32_t> order_;  // bottom to top, as last read
+    std::vector<std::uint32_t> ceiling_;
     std::optional<unsigned int> orderRequest_;  // the read whose reply the marker waits for
     bool readAgain_ = false;
     bool keepQueued_ = false;
+    bool keepsMoves_ = false;  // of other programs' windows, from Qt
 };
 
 }  // namespace glimora

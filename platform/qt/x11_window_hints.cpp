@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -52,6 +53,32 @@ void setX11WindowHints(QWidget& window, const char* windowType, std::initializer
     const std::vector<xcb_atom_t> stateAtoms(atoms.begin() + std::ptrdiff_t(next), atoms.end());
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[2], XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(stateAtoms.size()), stateAtoms.data());
+    xcb_flush(connection);
+}
+
+void setX11TakesFocus(QWidget& window, bool takes) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    xcb_connection_t* connection = x11->connection();
+    const std::vector<xcb_atom_t> atoms = internAtoms(connection, {"WM_PROTOCOLS", "WM_TAKE_FOCUS"});
+    if (atoms[0] == XCB_ATOM_NONE || atoms[1] == XCB_ATOM_NONE) return;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, atoms[0], XCB_ATOM_ATOM, 0, 32), nullptr);
+    std::vector<xcb_atom_t> protocols;
+    if (reply && reply->format == 32) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        protocols.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    const bool listed = std::find(protocols.begin(), protocols.end(), atoms[1]) != protocols.end();
+    if (listed == takes) return;
+    if (takes)
+        protocols.push_back(atoms[1]);
+    else
+        std::erase(protocols, atoms[1]);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(protocols.size()), protocols.data());
     xcb_flush(connection);
 }
 

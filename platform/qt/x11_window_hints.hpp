@@ -15,4 +15,11 @@ namespace glimora {
 // platform it does nothing.
 void setX11WindowHints(QWidget& window, const char* windowType, std::initializer_list<const char*> states);
 
+// On X11: whether the window manager may hand the window the keyboard focus
+// by itself, by the protocol in which the window takes it (WM_TAKE_FOCUS
+// among its WM_PROTOCOLS, which Qt always lists): window managers that see
+// it (mutter, marco) count the window as one to focus even when its
+// WM_HINTS say it takes no input. Elsewhere it does nothing.
+void setX11TakesFocus(QWidget& window, bool takes);
+
 }  // namespace glimora

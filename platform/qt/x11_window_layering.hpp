@@ -11,6 +11,14 @@
 // (X11ClickFocus). With no window manager running the hints are used, as
 // the next one to start will read them.
 //
+// A top window, closed, gives way to programs shown full screen on its
+// screen (a video, a game, a presentation): it goes below them, without the
+// window manager's always-on-top state (xfwm4 and mutter keep such windows
+// above full-screen ones), and returns when they go. It takes no keyboard
+// focus by itself then either: a window manager that focuses the top window
+// of a workspace shown (mutter, marco) passes it over. Open (the user opened
+// it), it stays on top and takes the focus.
+//
 // A window manager replaced while we run is followed: the window comes back
 // on the other footing as a new native window (shown again if it was), for
 // the new window manager may have taken the old one in already and left its
@@ -30,8 +38,10 @@ class QWidget;
 
 namespace glimora {
 
+class FullScreenWatch;
 class WindowManagerWatch;
 class X11ClickFocus;
+class X11StackKeeper;
 
 class X11WindowLayering final : public QObject {
     Q_OBJECT
@@ -49,6 +59,9 @@ public:
     // above the windows no window manager manages (a screen locker, menus),
     // where a raise of the window itself would put it.
     void raise();
+
+    // Open or closed (see above); it starts closed.
+    void setOpen(bool open);
 
     // Gives the window the focus back after `closed`, a window of ours that
     // the window manager managed, closed (a dialog), if `wanted` says so
@@ -76,14 +89,20 @@ signals:
 private:
     void setUnmanaged(bool unmanaged);
     void switchTo(bool unmanaged);
+    // Puts the window's focus and place in line with its being open and
+    // with the programs shown full screen.
+    void apply();
 
     QWidget& window_;
     Layer layer_;
     std::function<void()> setHints_;
     WindowManagerWatch* watch_;
+    FullScreenWatch* fullScreen_ = nullptr;  // top windows only
     bool unmanaged_ = false;
     bool heldManaged_ = false;
-    QPointer<QObject> keeper_;
+    bool open_ = false;
+    bool underFullScreen_ = false;
+    QPointer<X11StackKeeper> keeper_;
     QPointer<X11ClickFocus> clickFocus_;
 };
 

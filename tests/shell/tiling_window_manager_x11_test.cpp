@@ -3,9 +3,18 @@
 // inside `xvfb-run` at 1920x1080, with an i3 of the test's own (its bar at
 // the top) and real X input (xdotool). The design stays below the programs
 // and the capsule above them on every workspace; the panel opens on a click,
-// takes typing, keeps its dialogs above it and the keys after them, and
-// closes on a click into the program; the settings window floats; and the two
-// windows follow openbox replacing i3 and i3 replacing openbox.
+// takes typing, keeps its dialogs above it and the keys after them, stays
+// open through a turn of the wheel, and closes on a click into the program;
+// the settings window floats; a program shown full screen covers the capsule,
+// and another program's dialog for the panel stays above it; the stack
+// keeper keeps the moves of the root's children from Qt; and the two windows
+// follow openbox replacing i3 and i3 replacing openbox.
+#include <QAbstractNativeEventFilter>
+#include <QColor>
+#include <QPalette>
+
+#include <xcb/xcb.h>
+
 #include "model/recipe_library.hpp"
 #include "tests/shell/open_panel_layout.hpp"
 
@@ -40,6 +49,33 @@ std::vector<std::string> i3Command() {
 }
 
 [[maybe_unused]] const auto* const registered = ::testing::AddGlobalTestEnvironment(new WindowManager(i3Command()));
+
+// The moves of other programs' windows among the root window's children that
+// reach what Qt itself does with its events: a filter installed before any
+// of ours is asked after them.
+int rootChildMovesPassed = 0;
+
+class RootChildMoveCount final : public ::testing::Environment, public QAbstractNativeEventFilter {
+public:
+    void SetUp() override { application().installNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY) return false;
+        const auto* notice = static_cast<const xcb_configure_notify_event_t*>(message);
+        const xcb_setup_t* setup = xcb_get_setup(connection());
+        const auto root = xcb_setup_roots_iterator(setup).data->root;
+        const bool foreign = (notice->window & ~setup->resource_id_mask) != setup->resource_id_base;
+        rootChildMovesPassed += notice->event == root && notice->window != root && foreign;
+        return false;
+    }
+
+private:
+    static xcb_connection_t* connection() {
+        return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    }
+};
+
+[[maybe_unused]] const auto* const counted = ::testing::AddGlobalTestEnvironment(new RootChildMoveCount);
 
 constexpr Frame collapsedFrame{800, 0, 320, 28};
 constexpr unsigned long programColor = 0x3366AA;
@@ -120,6 +156,12 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return x11.inputFocus() == panel; }, 5s)) << "the open panel has no focus";
         EXPECT_GT(x11.stackIndex(panel), x11.stackIndex(program));
         if (whileOpen) ASSERT_NO_FATAL_FAILURE(whileOpen());
+        // A turn of the wheel over the program is no click into it.
+        ASSERT_TRUE(clickAt(400, 800, 5));
+        runEventLoopFor(300);
+        EXPECT_TRUE(x11.frame(panel).height > 100 && x11.inputFocus() == panel)
+            << "after a turn of the wheel the panel is at " << x11.frame(panel) << ", the focus with "
+            << x11.name(x11.inputFocus());
         ASSERT_TRUE(clickAt(400, 800));
         EXPECT_TRUE(waitUntil([&] { return x11.frame(panel) == collapsedFrame; }, 5s))
             << "the panel stayed open at " << x11.frame(panel);
@@ -253,6 +295,66 @@ TEST_F(UnderI3, TheDesignStaysBelowTheProgramsAndThePanelAboveThemOnEveryWorkspa
         }
     EXPECT_EQ(changed, 0) << "pixels around the program changed";
     EXPECT_GT(colours.size(), 8u) << "no design around the program";
+}
+
+TEST_F(UnderI3, AProgramShownFullScreenCoversTheCapsuleAndADialogForThePanelStaysAboveIt) {
+    const Window tiled = program({300, 640, 400, 240}, programColor);
+    ASSERT_NE(tiled, 0u);
+    expectDesignBelowAndCapsuleAbove(tiled, "before");
+
+    // Another program's dialog for the panel (as a portal's file chooser
+    // is) counts as the panel's own: the panel stays below it.
+    const Window dialog = x11.mapOtherWindow(
+        {700, 100, 520, 240, floatingColor, true, 0, "_NET_WM_WINDOW_TYPE_DIALOG", false, panel});
+    ASSERT_NE(dialog, 0u);
+    ownWindows.push_back(dialog);
+    runEventLoopFor(500);
+    EXPECT_GT(x11.stackIndex(dialog), x11.stackIndex(panel)) << "the panel went over the dialog";
+    XDestroyWindow(x11.display(), dialog);
+    std::erase(ownWindows, dialog);
+
+    // A window of this test shown full screen, as a video player is.
+    constexpr QRgb videoColor = 0xFF22AA44;
+    QWidget video;
+    video.setWindowTitle(QStringLiteral("Video"));
+    video.setAutoFillBackground(true);
+    QPalette palette = video.palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(videoColor));
+    video.setPalette(palette);
+    video.showFullScreen();
+    EXPECT_TRUE(processEventsUntil(
+        [&] {
+            return x11.stackIndex(panel) < x11.stackIndex(video.winId()) &&
+                   x11.image().pixel(960, 14) == videoColor;
+        },
+        5000))
+        << "the capsule is at " << x11.stackIndex(panel) << " of the stack, the full-screen program at "
+        << x11.stackIndex(video.winId());
+    x11.screenshot(artefacts + "5a-full-screen");
+    video.close();
+    expectDesignBelowAndCapsuleAbove(tiled, "after the full-screen program");
+}
+
+// The stack keeper follows the root's children by their notices; Qt, given
+// a move of one, reads the screens' RandR monitors again, for nothing.
+TEST_F(UnderI3, TheStackKeeperKeepsTheMovesOfTheRootsChildrenFromQt) {
+    NotchPanel probe;  // unmanaged under i3, kept at the top
+    probe.setGeometry(100, 500, 200, 100);
+    probe.show();
+    const Window tiled = program({300, 640, 400, 240}, programColor);
+    const Window moving = x11.mapOtherWindow({0, 300, 50, 50, floatingColor, false, 0, nullptr, true});
+    ownWindows.push_back(moving);
+    const auto probeAboveProgram = [&] { return x11.stackIndex(probe.winId()) > x11.stackIndex(tiled); };
+    ASSERT_TRUE(processEventsUntil(probeAboveProgram, 5000)) << "the keeper did not keep the probe above";
+
+    const int passed = rootChildMovesPassed;
+    for (int step = 0; step < 300; ++step) XMoveWindow(x11.display(), moving, step, 300);
+    // A restack the keeper answers: it still hears of the root's children.
+    XRaiseWindow(x11.display(), x11.topLevelOf(tiled));
+    XSync(x11.display(), False);
+    EXPECT_TRUE(processEventsUntil(probeAboveProgram, 5000)) << "the keeper missed the restack";
+    runEventLoopFor(200);
+    EXPECT_EQ(rootChildMovesPassed - passed, 0) << "moves of the root's children reached Qt";
 }
 
 // Runs last: it ends the i3 that the program started, and the next one too.

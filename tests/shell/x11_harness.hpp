@@ -246,9 +246,11 @@ public:
         return values;
     }
 
-    // Managed windows, bottom to top.
+    // Managed windows, bottom to top (xfwm4 keeps no such list: then in the
+    // order they came).
     std::vector<Window> stacking() const {
-        const auto values = property(root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        auto values = property(root(), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+        if (values.empty()) values = property(root(), "_NET_CLIENT_LIST", XA_WINDOW);
         return {values.begin(), values.end()};
     }
 
@@ -287,6 +289,7 @@ public:
         long events = 0;
         const char* type = nullptr;  // a _NET_WM_WINDOW_TYPE_... name
         bool overrideRedirect = false;  // one no window manager manages (a menu, a notification, a locker)
+        Window transientFor = 0;  // the window it is a dialog of (WM_TRANSIENT_FOR)
     };
     Window mapOtherWindow(const OtherWindow& want) const {
         const Window window = XCreateSimpleWindow(display_, root(), want.x, want.y, unsigned(want.width),
@@ -310,6 +313,7 @@ public:
             XChangeProperty(display_, window, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(&type), 1);
         }
+        if (want.transientFor) XSetTransientForHint(display_, window, want.transientFor);
         XSelectInput(display_, window, want.events | StructureNotifyMask);
         if (want.overrideRedirect) {
             XSetWindowAttributes attributes{};
