@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/memory_pages.hpp"
+#include "platform/qt/x11_environment_desktop_keeper.hpp"
 #include "platform/qt/x11_window_layering.hpp"
 #include "views/wallpaper_canvas_view.hpp"
 #include "windows/desktop_content.hpp"
@@ -52,8 +53,10 @@ WallpaperWindowController::WallpaperWindowController(std::shared_ptr<NotchViewMo
     auto* layering = new X11WindowLayering(*window_, X11WindowLayering::Layer::bottom,
                                            [this] { prepareDesktopWindow(*window_); });
     watchCover();
-    QObject::connect(layering, &X11WindowLayering::switched, window_.get(), [this] {
+    keepAboveEnvironmentDesktop(layering->unmanaged());
+    QObject::connect(layering, &X11WindowLayering::switched, window_.get(), [this](bool unmanaged) {
         watchCover();
+        keepAboveEnvironmentDesktop(unmanaged);
         fitToPrimaryScreen();
     });
 
@@ -92,6 +95,14 @@ void WallpaperWindowController::watchCover() {
         covered_ = covered;
         applyCover();
     });
+}
+
+void WallpaperWindowController::keepAboveEnvironmentDesktop(bool unmanaged) {
+    // A window manager that keeps desktop windows in a layer of their own
+    // stacks a desktop environment's among ours; unmanaged, the stack
+    // keeper has the window.
+    delete environmentKeeper_;
+    if (!unmanaged) environmentKeeper_ = new X11EnvironmentDesktopKeeper(*window_);
 }
 
 void WallpaperWindowController::applyCover() {

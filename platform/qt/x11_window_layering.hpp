@@ -44,6 +44,9 @@ public:
     // them. The object is a child of the window.
     X11WindowLayering(QWidget& window, Layer layer, std::function<void()> setHints);
 
+    // Whether the window is one the window manager does not manage.
+    bool unmanaged() const { return unmanaged_; }
+
     // Raises the window to its end of the stack: the window manager's on its
     // footing; unmanaged, the stack keeper's place above the programs, never
     // above the windows no window manager manages (a screen locker, menus),
