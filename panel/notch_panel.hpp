@@ -56,12 +56,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateInputShape();
     void updateEdgeBlending();
+    // `askServer`: where the X server has the window, not only Qt.
+    void reassertFrame(bool askServer);
 
     NotchWindowContentView* content_;
     CompositingManagerWatch* compositing_;
@@ -70,6 +73,8 @@ private:
     // shaped) rather than cut by the window's shape.
     bool blendsEdge_ = false;
     bool mapped_ = false;  // the native window exposed, as last told
+    QRect frame_;          // as last set
+    int reassertions_ = 0;  // of the frame, since the last map
     QPointer<QMenu> contextMenu_;
     std::function<void()> onSettingsRequest_;
 };

@@ -11,6 +11,7 @@
 
 #include "panel/dialog_close_watch.hpp"
 #include "panel/notch_root_view.hpp"
+#include "platform/qt/x11_strut_area.hpp"
 
 namespace glimora {
 
@@ -25,7 +26,8 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     : model_(model ? std::move(model) : std::make_shared<NotchViewModel>()),
       bridge_(std::make_unique<NotchViewModelBridge>(*model_)),
       panel_(std::make_unique<NotchPanel>()),
-      frameTimer_(std::make_unique<QTimer>()) {
+      frameTimer_(std::make_unique<QTimer>()),
+      struts_(new X11StrutArea(panel_.get())) {
     auto* surface = panel_->surfaceView();
     surface->setPlacement(model_->notchPlacement());
     surface->setAttachedCornerRadius(0);
@@ -51,6 +53,7 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     QObject::connect(application, &QGuiApplication::screenRemoved, panel_.get(),
                      [this] { handleScreenParametersChange(); });
     for (QScreen* each : QGuiApplication::screens()) observeScreen(each);
+    QObject::connect(struts_, &X11StrutArea::changed, panel_.get(), [this] { handleScreenParametersChange(); });
     new DialogCloseWatch(panel_.get(), [this](QWidget* dialog) { handleDialogClosed(dialog); });
     // A new window manager may have moved the panel before it came back.
     QObject::connect(panel_->layering(), &X11WindowLayering::switched, panel_.get(),
@@ -86,12 +89,12 @@ QScreen* NotchWindowController::qtScreen() const {
 
 std::optional<ScreenDescription> NotchWindowController::currentScreen() const {
     if (screenOverride_) return screenOverride_;
-    const QScreen* screen = qtScreen();
+    QScreen* screen = qtScreen();
     if (!screen) return std::nullopt;
     // No camera housing on this desktop: no top inset, no areas beside one.
     ScreenDescription description;
     description.frame = panelRect(screen->geometry());
-    description.visibleFrame = panelRect(screen->availableGeometry());
+    description.visibleFrame = panelRect(struts_->availableGeometry(*screen).value_or(screen->availableGeometry()));
     return description;
 }
 

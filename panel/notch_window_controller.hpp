@@ -27,6 +27,8 @@ class QWindow;
 
 namespace glimora {
 
+class X11StrutArea;
+
 class NotchWindowController {
 public:
     // A fresh model when none is given. Builds the panel with its root view
@@ -104,6 +106,7 @@ private:
     bool lastExpandedState_ = false;
     bool screenChangePending_ = false;
     std::optional<ScreenDescription> screenOverride_;
+    X11StrutArea* struts_;
 };
 
 }  // namespace glimora

@@ -1,7 +1,10 @@
 // Window-manager hints on an X11 window that Qt has no flag for.
 #pragma once
 
+#include <QPoint>
+
 #include <initializer_list>
+#include <optional>
 
 class QWidget;
 
@@ -14,5 +17,15 @@ namespace glimora {
 // first shown: window managers read these at the first map. On any other
 // platform it does nothing.
 void setX11WindowHints(QWidget& window, const char* windowType, std::initializer_list<const char*> states);
+
+// On X11: where the window's top-left corner is on the screen as the X
+// server has it, in device pixels (Qt's own idea follows what the window
+// manager tells it, which not every one does when it moves its frame).
+// None elsewhere, or without a native window.
+std::optional<QPoint> x11ScreenPosition(const QWidget& window);
+
+// On X11: asks for the window's top-left corner there, in device pixels (of
+// the window manager, where one manages the window). Elsewhere nothing.
+void requestX11Position(const QWidget& window, QPoint devicePixels);
 
 }  // namespace glimora
