@@ -76,7 +76,7 @@ private:
     void fitToPrimaryScreen();
     void observeScreen(QScreen* screen);
     void watchCover();
-    void keepAboveEnvironmentDesktop(bool unmanaged);
+    void followFooting(bool unmanaged);
     void applyCover();
 
     std::shared_ptr<NotchViewModel> model_;

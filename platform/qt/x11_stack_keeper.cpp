@@ -90,7 +90,7 @@ X11StackKeeper::~X11StackKeeper() {
 }
 
 bool X11StackKeeper::isOurs(const Sibling& sibling) const {
-    return sibling.client && (sibling.client & ~idMask_) == idBase_;
+    return sibling.client && sibling.client != desktopWindow_ && (sibling.client & ~idMask_) == idBase_;
 }
 
 const X11StackKeeper::Sibling* X11StackKeeper::sibling(std::uint32_t window) const {

@@ -63,11 +63,12 @@ bool X11StrutArea::nativeEventFilter(const QByteArray& eventType, void* message,
     if (eventType != "xcb_generic_event_t" || !root_) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7f) {
+    // Bars coming and going count only while no work area is published.
     case XCB_MAP_NOTIFY:
-        if (static_cast<const xcb_map_notify_event_t*>(message)->event == root_) queueCheck();
+        if (answer_ && static_cast<const xcb_map_notify_event_t*>(message)->event == root_) queueCheck();
         break;
     case XCB_UNMAP_NOTIFY:
-        if (static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) queueCheck();
+        if (answer_ && static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) queueCheck();
         break;
     case XCB_PROPERTY_NOTIFY: {
         const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);

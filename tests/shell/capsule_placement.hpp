@@ -52,6 +52,9 @@ protected:
         EXPECT_EQ(x11.frame(desktop), screen);
         EXPECT_EQ(x11.frame(x11.topLevelOf(desktop)), screen) << "the design is framed";
         EXPECT_TRUE(x11.isViewable(desktop));
+        EXPECT_TRUE(waitUntil([&] { return x11.stackIndex(desktop) < x11.stackIndex(glimora.panel); },
+                              std::chrono::seconds(5)))
+            << "the capsule is under the design";
         if (!program) return;
         EXPECT_TRUE(waitUntil([&] { return x11.stackIndex(desktop) < x11.stackIndex(program) &&
                                            x11.stackIndex(program) < x11.stackIndex(glimora.panel); },
