@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QShortcut>
@@ -76,12 +77,40 @@ void NotchPanel::setFrame(const QRect& frame) {
         return 0;
     };
     setBaseSize(base(frame.width()), base(frame.height()));
+    frame_ = frame;
     setGeometry(frame);
 }
 
 void NotchPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     content_->setGeometry(rect());
+}
+
+void NotchPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    reassertFrame(false);
+}
+
+void NotchPanel::reassertFrame(bool askServer) {
+    // A window manager may place the window by rules of its own as it maps
+    // it, past the place it asks for (fluxbox puts it at 0,0, and may leave
+    // Qt unaware of it), and take a move after that: the panel asks again, a
+    // few times at most for each map, so as never to fight one that insists.
+    if (!mapped_ || frame_.isNull() || reassertions_ >= 3) return;
+    const qreal ratio = devicePixelRatioF();
+    const QPoint wanted(qRound(frame_.x() * ratio), qRound(frame_.y() * ratio));
+    const auto actual = askServer ? x11ScreenPosition(*this) : std::nullopt;
+    if (geometry() == frame_ && (!actual || *actual == wanted)) return;
+    ++reassertions_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, wanted] {
+            if (geometry() != frame_)
+                setGeometry(frame_);
+            else
+                requestX11Position(*this, wanted);
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -145,8 +174,13 @@ bool NotchPanel::eventFilter(QObject* watched, QEvent* event) {
     // the window (openbox): once mapped, the panel tells it again.
     if (watched == windowHandle() && event->type() == QEvent::Expose) {
         const bool mapped = windowHandle()->isExposed();
-        if (mapped && !mapped_) updateInputShape();
+        const bool first = mapped && !mapped_;
         mapped_ = mapped;
+        if (first) {
+            updateInputShape();
+            reassertions_ = 0;
+            reassertFrame(true);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

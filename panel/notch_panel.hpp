@@ -58,6 +58,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +68,8 @@ private:
     void updateEdgeBlending();
     // Follows the native window's screen and its mapping (see eventFilter).
     void watchWindowHandle();
+    // `askServer`: where the X server has the window, not only Qt.
+    void reassertFrame(bool askServer);
 
     NotchWindowContentView* content_;
     CompositingManagerWatch* compositing_;
@@ -75,6 +78,8 @@ private:
     // shaped) rather than cut by the window's shape.
     bool blendsEdge_ = false;
     bool mapped_ = false;  // the native window exposed, as last told
+    QRect frame_;          // as last set
+    int reassertions_ = 0;  // of the frame, since the last map
     QPointer<QMenu> contextMenu_;
     std::function<void()> onSettingsRequest_;
     std::function<void()> onEscape_;

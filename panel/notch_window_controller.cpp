@@ -13,6 +13,7 @@
 #include "panel/notch_root_view.hpp"
 #include "platform/qt/sway_commands.hpp"
 #include "platform/qt/x11_session.hpp"
+#include "platform/qt/x11_strut_area.hpp"
 
 namespace glimora {
 
@@ -29,7 +30,8 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
       panel_(std::make_unique<NotchPanel>()),
       frameTimer_(std::make_unique<QTimer>()),
       underSway_(swaySessionRunning() && runsOnXWayland()),
-      swayPlacement_(std::make_unique<QTimer>()) {
+      swayPlacement_(std::make_unique<QTimer>()),
+      struts_(new X11StrutArea(panel_.get())) {
     auto* surface = panel_->surfaceView();
     surface->setPlacement(model_->notchPlacement());
     surface->setAttachedCornerRadius(0);
@@ -59,6 +61,7 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     QObject::connect(application, &QGuiApplication::screenRemoved, panel_.get(),
                      [this] { handleScreenParametersChange(); });
     for (QScreen* each : QGuiApplication::screens()) observeScreen(each);
+    QObject::connect(struts_, &X11StrutArea::changed, panel_.get(), [this] { handleScreenParametersChange(); });
     new DialogCloseWatch(panel_.get(), [this](QWidget* dialog) { handleDialogClosed(dialog); });
     // Escape closes the open panel, as it closes a pop-up.
     panel_->setOnEscape([this] { model_->setExpanded(false); });
@@ -107,12 +110,12 @@ QScreen* NotchWindowController::qtScreen() const {
 
 std::optional<ScreenDescription> NotchWindowController::currentScreen() const {
     if (screenOverride_) return screenOverride_;
-    const QScreen* screen = qtScreen();
+    QScreen* screen = qtScreen();
     if (!screen) return std::nullopt;
     // No camera housing on this desktop: no top inset, no areas beside one.
     ScreenDescription description;
     description.frame = panelRect(screen->geometry());
-    description.visibleFrame = panelRect(screen->availableGeometry());
+    description.visibleFrame = panelRect(struts_->availableGeometry(*screen).value_or(screen->availableGeometry()));
     return description;
 }
 

@@ -28,6 +28,8 @@ class QWindow;
 
 namespace glimora {
 
+class X11StrutArea;
+
 class NotchWindowController {
 public:
     // A fresh model when none is given. Builds the panel with its root view
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<QTimer> swayPlacement_;  // retries until sway has mapped the window
     int swayPlacementTries_ = 0;
     QRect swayFrame_;  // where the panel belongs while sway manages it
+    X11StrutArea* struts_;
 };
 
 }  // namespace glimora

@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "platform/memory_pages.hpp"
+#include "platform/qt/x11_environment_desktop_keeper.hpp"
+#include "platform/qt/x11_stack_keeper.hpp"
 #include "platform/qt/x11_window_layering.hpp"
 #include "views/wallpaper_canvas_view.hpp"
 #include "windows/desktop_content.hpp"
@@ -55,8 +57,10 @@ WallpaperWindowController::WallpaperWindowController(std::shared_ptr<NotchViewMo
     auto* layering = new X11WindowLayering(*window_, X11WindowLayering::Layer::bottom,
                                            [this] { prepareDesktopWindow(*window_); });
     watchCover();
-    QObject::connect(layering, &X11WindowLayering::switched, window_.get(), [this] {
+    followFooting(layering->unmanaged());
+    QObject::connect(layering, &X11WindowLayering::switched, window_.get(), [this](bool unmanaged) {
         watchCover();
+        followFooting(unmanaged);
         fitToPrimaryScreen();
     });
 
@@ -98,6 +102,16 @@ void WallpaperWindowController::setCovered(bool covered) {
     if (covered == covered_) return;
     covered_ = covered;
     applyCover();
+}
+
+void WallpaperWindowController::followFooting(bool unmanaged) {
+    // A window manager that keeps desktop windows in a layer of their own
+    // stacks a desktop environment's among ours; unmanaged, the stack
+    // keeper has the window.
+    delete environmentKeeper_;
+    if (!unmanaged) environmentKeeper_ = new X11EnvironmentDesktopKeeper(*window_);
+    // Managed or not, a panel the window manager does not manage goes above it.
+    X11StackKeeper::setDesktopWindow(std::uint32_t(window_->winId()));
 }
 
 void WallpaperWindowController::applyCover() {

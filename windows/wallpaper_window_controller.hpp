@@ -84,12 +84,14 @@ private:
     void fitToPrimaryScreen();
     void observeScreen(QScreen* screen);
     void watchCover();
+    void followFooting(bool unmanaged);
     void applyCover();
 
     std::shared_ptr<NotchViewModel> model_;
     std::unique_ptr<QWidget> window_;
     QWidget* content_ = nullptr;
     QPointer<QObject> coverWatch_;
+    QPointer<QObject> environmentKeeper_;
     bool covered_ = false;
     bool preparesSurface_ = surfacePreparationProven();
     int surfaceBandsDone_ = 0;

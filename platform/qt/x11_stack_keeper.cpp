@@ -96,7 +96,10 @@ X11StackKeeper::~X11StackKeeper() {
 
 bool X11StackKeeper::isOwnId(std::uint32_t window) const { return window && (window & ~idMask_) == idBase_; }
 
-bool X11StackKeeper::isOurs(const Sibling& sibling) const { return isOwnId(sibling.client) || sibling.ownedDialog; }
+// The desktop is ours but keeps its own place, below the rest.
+bool X11StackKeeper::isOurs(const Sibling& sibling) const {
+    return (isOwnId(sibling.client) && sibling.client != desktopWindow_) || sibling.ownedDialog;
+}
 
 // A window of another program that stands for one of ours (a portal's file
 // chooser opened for the panel): transient for ours, or for one that is.

@@ -39,6 +39,12 @@ public:
 
     // Off X11 it does nothing.
     X11StackKeeper(QWidget& window, Place place);
+
+    // Our desktop window, which a window manager may manage while the panel
+    // is one it does not (herbstluftwm, bspwm): a window kept at the top
+    // goes above it like above any program's, not below it as below our
+    // dialogs.
+    static void setDesktopWindow(std::uint32_t window) { desktopWindow_ = window; }
     ~X11StackKeeper() override;
 
     // At the top: the window stays below the lowest of these of the root's
@@ -67,6 +73,7 @@ private:
     void keep();
     void restack(const std::uint32_t (&siblingAndMode)[2]);
 
+    static inline std::uint32_t desktopWindow_ = 0;
     std::uint32_t id_ = 0;
     std::uint32_t root_ = 0;
     std::uint32_t fence_ = 0;  // the marker property's atom

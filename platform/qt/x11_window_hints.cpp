@@ -80,6 +80,27 @@ void setX11TakesFocus(QWidget& window, bool takes) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(protocols.size()), protocols.data());
     xcb_flush(connection);
+std::optional<QPoint> x11ScreenPosition(const QWidget& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window.internalWinId()) return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (!reply) return std::nullopt;
+    const QPoint position(reply->dst_x, reply->dst_y);
+    std::free(reply);
+    return position;
+}
+
+void requestX11Position(const QWidget& window, QPoint devicePixels) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window.internalWinId()) return;
+    const std::uint32_t values[] = {std::uint32_t(devicePixels.x()), std::uint32_t(devicePixels.y())};
+    xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window.internalWinId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(x11->connection());
 }
 
 }  // namespace glimora

@@ -1,7 +1,10 @@
 // Window-manager hints on an X11 window that Qt has no flag for.
 #pragma once
 
+#include <QPoint>
+
 #include <initializer_list>
+#include <optional>
 
 class QWidget;
 
@@ -21,5 +24,14 @@ void setX11WindowHints(QWidget& window, const char* windowType, std::initializer
 // it (mutter, marco) count the window as one to focus even when its
 // WM_HINTS say it takes no input. Elsewhere it does nothing.
 void setX11TakesFocus(QWidget& window, bool takes);
+// On X11: where the window's top-left corner is on the screen as the X
+// server has it, in device pixels (Qt's own idea follows what the window
+// manager tells it, which not every one does when it moves its frame).
+// None elsewhere, or without a native window.
+std::optional<QPoint> x11ScreenPosition(const QWidget& window);
+
+// On X11: asks for the window's top-left corner there, in device pixels (of
+// the window manager, where one manages the window). Elsewhere nothing.
+void requestX11Position(const QWidget& window, QPoint devicePixels);
 
 }  // namespace glimora

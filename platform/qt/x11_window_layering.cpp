@@ -1,12 +1,16 @@
 #include "platform/qt/x11_window_layering.hpp"
 
+#include <QCoreApplication>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "platform/qt/x11_click_focus.hpp"
 #include "platform/qt/x11_full_screen_watch.hpp"
+#include "platform/qt/x11_requests.hpp"
 #include "platform/qt/x11_stack_keeper.hpp"
 #include "platform/qt/x11_window_hints.hpp"
 #include "platform/qt/x11_window_manager_watch.hpp"
@@ -25,16 +29,23 @@ struct NativeWindowAccess : QWidget {
 
 X11WindowLayering::X11WindowLayering(QWidget& window, Layer layer, std::function<void()> setHints)
     : QObject(&window), window_(window), layer_(layer), setHints_(std::move(setHints)),
-      watch_(new WindowManagerWatch(this)) {
+      watch_(new WindowManagerWatch(layer == Layer::bottom
+                                        ? std::vector<const char*>{"_NET_WM_WINDOW_TYPE_DESKTOP"}
+                                        : std::vector<const char*>{"_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_STATE_ABOVE"},
+                                    this)) {
     if (layer_ == Layer::top) {
         fullScreen_ = new FullScreenWatch(window_);
         connect(fullScreen_, &FullScreenWatch::changed, this, [this] { apply(); });
     }
     // Unknown (no window manager yet) is the window manager's footing: the
     // hints are what the next one reads.
-    setUnmanaged(watch_->supportsDesktopType() == false);
+    setUnmanaged(watch_->supportsAll() == false);
     connect(watch_, &WindowManagerWatch::supportChanged, this,
             [this](bool supports) { switchTo(!supports && !heldManaged_); });
+    if (xcb_connection_t* connection = x11Connection()) {
+        frameExtentsAtom_ = internAtom(connection, "_NET_FRAME_EXTENTS");
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
 }
 
 void X11WindowLayering::setOpen(bool open) {
@@ -61,6 +72,39 @@ void X11WindowLayering::apply() {
         keeper_->setCeiling(underFullScreen_ ? fullScreen_->covering() : std::vector<std::uint32_t>{});
     else if (underFullScreen_ && !wasUnder)
         window_.lower();
+}
+
+X11WindowLayering::~X11WindowLayering() {
+    if (auto* application = QCoreApplication::instance()) application->removeNativeEventFilter(this);
+}
+
+bool X11WindowLayering::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || unmanaged_ || heldManaged_ || !frameExtentsAtom_) return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    bool framed = false;
+    switch (event->response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
+        // The window manager tells the borders and title it put around the
+        // window in a frame of its own.
+        const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
+        if (notice->atom != frameExtentsAtom_ || notice->window != window_.internalWinId()) return false;
+        const std::vector<std::uint32_t> extents =
+            propertyItems(x11Connection(), notice->window, frameExtentsAtom_, XCB_ATOM_CARDINAL, 4);
+        framed = std::any_of(extents.begin(), extents.end(), [](std::uint32_t extent) { return extent != 0; });
+        break;
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        // Or it gives the window itself an X border (bspwm).
+        const auto* notice = static_cast<const xcb_configure_notify_event_t*>(message);
+        framed = notice->window == window_.internalWinId() && notice->border_width != 0;
+        break;
+    }
+    default:
+        return false;
+    }
+    // Any border at all, and the window is no longer the window manager's.
+    if (framed) QMetaObject::invokeMethod(this, [this] { switchTo(true); }, Qt::QueuedConnection);
+    return false;
 }
 
 void X11WindowLayering::setUnmanaged(bool unmanaged) {

@@ -2,9 +2,13 @@
 // window below every other window, the notch panel above the programs.
 //
 // Where the window manager keeps a desktop-typed window below the others
-// (openbox, xfwm4, mutter...), it does the work through the window's hints.
-// Where it does not (i3 and other tiling window managers, which would tile or
-// float the window among the programs), the window is one it does not manage
+// (openbox, xfwm4, mutter...) and a window with the above state above them,
+// it does the work through the window's hints. Where it does not (i3 and
+// other tiling window managers, which would tile or float the window among
+// the programs; herbstluftwm, which floats the panel on one workspace), or
+// where it frames the window in borders or a title despite its hints
+// (awesome, which also places it where it likes; bspwm's border), the
+// window is one it does not manage
 // (override-redirect): placed exactly where we put it, on every workspace,
 // kept at its end of the stack by an X11StackKeeper; a top window, which
 // takes the keyboard focus by itself then, gives it back on a click elsewhere
@@ -29,6 +33,7 @@
 //   QObject::connect(layering, &X11WindowLayering::switched, &window, [..] { redo what was done to the native window });
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
 
@@ -43,7 +48,7 @@ class WindowManagerWatch;
 class X11ClickFocus;
 class X11StackKeeper;
 
-class X11WindowLayering final : public QObject {
+class X11WindowLayering final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
@@ -53,6 +58,10 @@ public:
     // here and again after every switch, as changing the footing replaces
     // them. The object is a child of the window.
     X11WindowLayering(QWidget& window, Layer layer, std::function<void()> setHints);
+    ~X11WindowLayering() override;
+
+    // Whether the window is one the window manager does not manage.
+    bool unmanaged() const { return unmanaged_; }
 
     // Raises the window to its end of the stack: the window manager's on its
     // footing; unmanaged, the stack keeper's place above the programs, never
@@ -76,6 +85,7 @@ public:
     // the keys.)
     void holdManaged(bool managed);
     bool isUnmanaged() const { return unmanaged_; }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
     // After a switch, with the new native window (shown if the old one was):
@@ -102,6 +112,7 @@ private:
     bool heldManaged_ = false;
     bool open_ = false;
     bool underFullScreen_ = false;
+    unsigned int frameExtentsAtom_ = 0;
     QPointer<X11StackKeeper> keeper_;
     QPointer<X11ClickFocus> clickFocus_;
 };

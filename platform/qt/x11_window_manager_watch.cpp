@@ -9,12 +9,12 @@
 
 namespace glimora {
 
-WindowManagerWatch::WindowManagerWatch(QObject* parent) : QObject(parent) {
+WindowManagerWatch::WindowManagerWatch(std::vector<const char*> needs, QObject* parent) : QObject(parent) {
     xcb_connection_t* connection = x11Connection();
     if (!connection) return;
     checkAtom_ = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
     supportedAtom_ = internAtom(connection, "_NET_SUPPORTED");
-    desktopTypeAtom_ = internAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    for (const char* name : needs) needs_.push_back(internAtom(connection, name));
     // A window manager starting sets its properties one by one, and one
     // replacing another may end the old one first: the answer is read once
     // they rest.
@@ -47,7 +47,9 @@ std::optional<bool> WindowManagerWatch::read() {
     if (!checkWindow_ || propertyItems(connection, check, checkAtom_, XCB_ATOM_WINDOW) != named)
         return std::nullopt;
     const std::vector<std::uint32_t> supported = propertyItems(connection, root_, supportedAtom_, XCB_ATOM_ATOM);
-    return std::find(supported.begin(), supported.end(), desktopTypeAtom_) != supported.end();
+    return std::all_of(needs_.begin(), needs_.end(), [&](unsigned int need) {
+        return std::find(supported.begin(), supported.end(), need) != supported.end();
+    });
 }
 
 bool WindowManagerWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

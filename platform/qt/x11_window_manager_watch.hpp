@@ -1,8 +1,9 @@
 // Which window manager runs on the X screen, as far as our windows care:
-// whether it keeps a desktop-typed window below the others
-// (_NET_SUPPORTED lists _NET_WM_WINDOW_TYPE_DESKTOP) or not (i3, dwm and
-// other tiling window managers), followed as one window manager replaces
-// another.
+// whether it names, in _NET_SUPPORTED, every hint a window needs of it: the
+// desktop window type for a window kept below the others (i3, dwm and other
+// tiling window managers have none), that and the above state for one kept
+// above the programs (herbstluftwm has none); followed as one window manager
+// replaces another.
 //
 // A running window manager names itself by a window of its own, given in the
 // root's _NET_SUPPORTING_WM_CHECK, that names itself the same way; a window
@@ -11,8 +12,8 @@
 // followed: nothing polls.
 //
 // Use:
-//   auto* watch = new WindowManagerWatch(window);
-//   if (watch->supportsDesktopType() == false) ...;
+//   auto* watch = new WindowManagerWatch({"_NET_WM_WINDOW_TYPE_DESKTOP"}, window);
+//   if (watch->supportsAll() == false) ...;
 //   QObject::connect(watch, &WindowManagerWatch::supportChanged, window, [..](bool supports) { ... });
 #pragma once
 
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <optional>
+#include <vector>
 
 namespace glimora {
 
@@ -28,13 +30,14 @@ class WindowManagerWatch final : public QObject, public QAbstractNativeEventFilt
     Q_OBJECT
 
 public:
-    // Reads the root's properties at once (off X11: no window manager, ever).
-    explicit WindowManagerWatch(QObject* parent = nullptr);
+    // `needs`: the names of the hints asked for. Reads the root's properties
+    // at once (off X11: no window manager, ever).
+    WindowManagerWatch(std::vector<const char*> needs, QObject* parent = nullptr);
     ~WindowManagerWatch() override;
 
     // None while no window manager runs (none yet, or one gone and the next
     // not there yet).
-    std::optional<bool> supportsDesktopType() const { return supports_; }
+    std::optional<bool> supportsAll() const { return supports_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -42,7 +45,7 @@ signals:
     // Once the properties have settled after a change, when a window manager
     // runs whose answer differs from the last one known (the constructor's
     // counts as known).
-    void supportChanged(bool supportsDesktopType);
+    void supportChanged(bool supportsAll);
 
 private:
     std::optional<bool> read();
@@ -50,7 +53,7 @@ private:
     unsigned int root_ = 0;
     unsigned int checkAtom_ = 0;
     unsigned int supportedAtom_ = 0;
-    unsigned int desktopTypeAtom_ = 0;
+    std::vector<unsigned int> needs_;
     unsigned int checkWindow_ = 0;  // the running window manager's, whose end is watched
     std::optional<bool> supports_;
     std::optional<bool> reported_;

@@ -145,6 +145,21 @@ TEST_F(DesktopWindowX11, StaysBelowOtherWindowsEvenWhenRaised) {
     XSync(display, False);
 }
 
+TEST_F(DesktopWindowX11, StaysAboveAnOpaqueDesktopWindowOfAnotherProgramMappedAfterIt) {
+    // As LXQt's pcmanfm-qt draws its wallpaper and icons: openbox puts it
+    // above ours when it comes.
+    Display* display = x11.display();
+    const Window environment = x11.mapOtherWindow({0, 0, DisplayWidth(display, DefaultScreen(display)),
+                                                   DisplayHeight(display, DefaultScreen(display)), 0x208040, false, 0,
+                                                   "_NET_WM_WINDOW_TYPE_DESKTOP"});
+    const auto above = [&] { return x11.stackIndex(desktop) > x11.stackIndex(environment); };
+    EXPECT_TRUE(waitUntil(above, 5s)) << "the design is under the other desktop window";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(above()) << "the design went under the other desktop window";
+    XDestroyWindow(display, environment);
+    XSync(display, False);
+}
+
 TEST_F(DesktopWindowX11, ASecondStartEndsAtOnceAndLeavesOneDesktopWindow) {
     const pid_t second = spawn({GLIMORA_BINARY});
     ASSERT_GT(second, 0);

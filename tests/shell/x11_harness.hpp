@@ -676,7 +676,8 @@ struct GlimoraProcess {
         std::ofstream(preferences()) << "{\"launchAtLogin\": false, \"notchPlacement\": \"" << placement << "\"}";
         pid = spawn({GLIMORA_BINARY}, output);
         ASSERT_GT(pid, 0);
-        panel = x11.waitForWindowNamed("Glimora Notch");
+        // Managed or not: a window manager that cannot keep it does not manage it.
+        waitUntil([&] { return (panel = x11.findNamed("Glimora Notch")) && x11.isViewable(panel); });
         ASSERT_NE(panel, 0u) << "no notch panel appeared";
     }
 
@@ -684,7 +685,7 @@ struct GlimoraProcess {
     void stop(const X11& x11) {
         x11test::stop(pid);
         pid = -1;
-        waitUntil([&] { return x11.windowsNamed("Glimora Notch").empty(); }, std::chrono::seconds(5));
+        waitUntil([&] { return !x11.findNamed("Glimora Notch"); }, std::chrono::seconds(5));
         std::filesystem::remove(preferences());
     }
 };

@@ -1,0 +1,71 @@
+// The part of a screen that the bars along its edges leave free, where the
+// window manager publishes no work area (_NET_WORKAREA: awesome, bspwm, i3
+// have none) and Qt therefore takes the whole screen for available: the
+// screen less the struts (_NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT) of the
+// windows mapped on it. Followed as bars come and go.
+//
+// Use:
+//   auto* struts = new X11StrutArea(owner);
+//   QRect free = struts->availableGeometry(*screen).value_or(screen->availableGeometry());
+//   QObject::connect(struts, &X11StrutArea::changed, owner, [..] { measure again });
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QScreen>
+
+#include <optional>
+#include <vector>
+
+namespace glimora {
+
+// The free part of a screen, in points, given its frame in device pixels
+// and the struts (left, right, top, bottom; each with its start and end
+// along its edge, as in _NET_WM_STRUT_PARTIAL) reaching into it: a strut
+// whose span misses the screen takes nothing. Edges move inward to whole
+// points, so that nothing placed at the free part's edge reaches a bar.
+struct Strut {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    int leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0;
+    int topStart = 0, topEnd = 0, bottomStart = 0, bottomEnd = 0;
+};
+QRect freeScreenArea(const QRect& screenPixels, const QSize& rootPixels, double devicePixelRatio,
+                     const std::vector<Strut>& struts);
+
+class X11StrutArea final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
+public:
+    explicit X11StrutArea(QObject* parent = nullptr);
+    ~X11StrutArea() override;
+
+    // None where the window manager publishes a work area, or off X11.
+    // Asks the X server only the first time for a screen at its size.
+    std::optional<QRect> availableGeometry(QScreen& screen);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+signals:
+    // The answer for the screen last asked about differs from the last one
+    // given: a bar came or went, or the work area did.
+    void changed();
+
+private:
+    std::optional<QRect> measure(const QScreen& screen) const;
+    void queueCheck();
+
+    // The last answer, kept until an event or another screen (or size) asks again.
+    QPointer<QScreen> screen_;
+    QRect screenGeometry_;
+    double screenRatio_ = 0;
+    std::optional<QRect> answer_;
+    bool checkQueued_ = false;
+    unsigned int root_ = 0;
+    unsigned int workAreaAtom_ = 0;
+    unsigned int strutAtom_ = 0;
+    unsigned int strutPartialAtom_ = 0;
+};
+
+}  // namespace glimora
