@@ -25,6 +25,10 @@ Size fittedSize(Size source, std::int64_t maxPixelSize);
 // or at "Exif\0\0" followed by it.
 int exifOrientation(std::span<const std::uint8_t> payload);
 
+// The orientation in the EXIF chunk of a WebP file; 1 without one, or for
+// other data.
+int webpOrientation(std::span<const std::uint8_t> data);
+
 // Averages RGB rows of a source image down to the target size (each target
 // pixel the area-weighted mean of the source pixels it covers), then writes
 // them turned by an EXIF orientation into an opaque RGBA buffer. Everything is
