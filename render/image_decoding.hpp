@@ -82,6 +82,13 @@ PixelImageBuffer decodeJpeg(std::span<const std::uint8_t> data, std::int64_t max
 PixelImageBuffer decodePng(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
                            DecodeNotes* notes = nullptr);
 
+// BMPs of 16 bits a pixel, and of 32 with bit-field masks: each field, of
+// whatever width and position, scaled to the full range. A file whose pixel
+// rows are cut short is refused.
+bool isBitfieldBmp(std::span<const std::uint8_t> data);
+PixelImageBuffer decodeBitfieldBmp(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
+                                   DecodeNotes* notes = nullptr);
+
 // Whether a picture of this size is within the core's limits; when not, the
 // reason goes to `notes`.
 bool declaredSizeFits(std::int64_t width, std::int64_t height, DecodeNotes* notes);

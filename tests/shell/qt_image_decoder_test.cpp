@@ -370,6 +370,20 @@ TEST(QtImageDecoder, PicturesComeInWithTheirExactPixels) {
                           {{274, 3, {6}}, {34675, 7, {}, Bytes(adobe.begin(), adobe.end())}}),
                      1, 2, {srgbAt(0), srgbAt(1)}, 2});
 
+    // 16-bit BMPs: 5 bits a colour by default, any widths in masks; 10 bits
+    // in a 32-bit one.
+    Bytes fiveBits;
+    for (const std::uint32_t pixel : {0x7FFFu, 0x4000u}) put16(fiveBits, pixel);
+    cases.push_back({"16-bit BMP", bmp(2, 1, 16, 0, {}, fiveBits), 2, 1, {{255, 255, 255}, {132, 0, 0}}});
+    Bytes masks231, pixels231;
+    for (const std::uint32_t mask : {0x30u, 0x0Eu, 0x01u}) put32(masks231, mask);
+    for (const std::uint32_t pixel : {0x3Fu, 0x16u}) put16(pixels231, pixel);
+    cases.push_back({"BMP masks 2-3-1", bmp(2, 1, 16, 3, masks231, pixels231), 2, 1, {{255, 255, 255}, {85, 109, 0}}});
+    Bytes masks10, pixels10;
+    for (const std::uint32_t mask : {0x3FF00000u, 0x000FFC00u, 0x000003FFu}) put32(masks10, mask);
+    for (const std::uint32_t pixel : {0x3FF00000u | 512u << 10, 0x3FFu}) put32(pixels10, pixel);
+    cases.push_back({"BMP masks 10-10-10", bmp(2, 1, 32, 3, masks10, pixels10), 2, 1, {{255, 128, 0}, {0, 0, 255}}});
+
     // An RLE BMP that skips pixels, read right after a picture of the same
     // size whose memory it may get: what it skips is its first colour.
     const Bytes palette = {30, 20, 10, 0, 50, 100, 200, 0};  // (10, 20, 30) and (200, 100, 50), as BGR0
