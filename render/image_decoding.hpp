@@ -89,6 +89,12 @@ bool isBitfieldBmp(std::span<const std::uint8_t> data);
 PixelImageBuffer decodeBitfieldBmp(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
                                    DecodeNotes* notes = nullptr);
 
+// TIFFs in CIELab or ICCLab (taken to sRGB from D50), and RGB ones of 16
+// bits a sample in separate planes; stored in strips, not tiles.
+bool isCoreTiff(std::span<const std::uint8_t> data);
+PixelImageBuffer decodeTiff(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
+                            DecodeNotes* notes = nullptr);
+
 // Whether a picture of this size is within the core's limits; when not, the
 // reason goes to `notes`.
 bool declaredSizeFits(std::int64_t width, std::int64_t height, DecodeNotes* notes);

@@ -1,7 +1,7 @@
 // Pictures for the editor in the application: the core decoder for JPEG, PNG
-// and the kinds of BMP Qt's reader gets wrong, and Qt's image reader for the
-// other formats it has plug-ins for (never for a file the core recognises and
-// refuses), under the same limits, upright and in sRGB.
+// and the kinds of BMP and TIFF Qt's readers get wrong, and Qt's image reader
+// for the other formats it has plug-ins for (never for a file the core
+// recognises and refuses), under the same limits, upright and in sRGB.
 #pragma once
 
 #include <cstdint>

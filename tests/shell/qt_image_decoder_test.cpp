@@ -370,6 +370,17 @@ TEST(QtImageDecoder, PicturesComeInWithTheirExactPixels) {
                           {{274, 3, {6}}, {34675, 7, {}, Bytes(adobe.begin(), adobe.end())}}),
                      1, 2, {srgbAt(0), srgbAt(1)}, 2});
 
+    // 16 bits a sample, each colour in a plane of its own.
+    Bytes planes;
+    for (const std::uint32_t sample : {65535u, 0u, 0u, 32896u, 0u, 65535u}) put16(planes, sample);
+    cases.push_back({"planar 16-bit TIFF", tiff(2, 1, {16, 16, 16}, 2, 3, planes), 2, 1, {{255, 0, 0}, {0, 128, 255}}});
+
+    // CIELab: L 100 is white, L 0 black; a and b are signed (green's a is
+    // negative): Lab 87.8, -86, 83 is sRGB green, near enough (a channel
+    // near 0 is steep in sRGB).
+    cases.push_back({"CIELab TIFF", tiff(3, 1, {8, 8, 8}, 8, 1, {255, 0, 0, 0, 0, 0, 224, 256 - 86, 83}), 3, 1,
+                     {{255, 255, 255}, {0, 0, 0}, {0, 255, 0}}, 8});
+
     // 16-bit BMPs: 5 bits a colour by default, any widths in masks; 10 bits
     // in a 32-bit one.
     Bytes fiveBits;
