@@ -125,9 +125,10 @@ int orientation(QImageReader& reader, std::span<const std::uint8_t> data) {
 // short file never reaches: they start as the first palette colour, or
 // white. Other readers make their own pictures.
 QImage blankPicture(QImageReader& reader) {
-    const QSize size = reader.size();
+    // The reader gives a top-down BMP's height as the file does, negative.
+    const QSize size(reader.size().width(), std::abs(reader.size().height()));
     if (reader.format() != "bmp" || !size.isValid()) return {};
-    QImage picture(size.width(), std::abs(size.height()), reader.imageFormat());
+    QImage picture(size, reader.imageFormat());
     picture.fill(picture.depth() <= 8 ? 0u : 0xFFFFFFFFu);
     return picture;
 }

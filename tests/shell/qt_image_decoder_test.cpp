@@ -406,6 +406,18 @@ TEST(QtImageDecoder, PicturesComeInWithTheirExactPixels) {
     cases.push_back({"RLE BMP skipping pixels", bmp(64, 64, 8, 1, palette, runs), 64, 64,
                      rows(64, 64, [&](int x, int y) { return y == 63 && (x == 0 || x == 3) ? second : first; })});
 
+    // A top-down 24-bit BMP (negative height) with only its first row, read
+    // after a whole one of the same size: the rows it lacks are white.
+    const auto bgr = [](int rows, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+        Bytes pixels;
+        for (int k = 0; k < 64 * rows; ++k) pixels.insert(pixels.end(), {blue, green, red});
+        return pixels;
+    };
+    cases.push_back({"24-bit BMP", bmp(64, 64, 24, 0, {}, bgr(64, 50, 100, 200)), 64, 64,
+                     rows(64, 64, [&](int, int) { return RGB{200, 100, 50}; })});
+    cases.push_back({"top-down 24-bit BMP cut short", bmp(64, -64, 24, 0, {}, bgr(1, 30, 20, 10)), 64, 64,
+                     rows(64, 64, [&](int, int y) { return y == 0 ? RGB{10, 20, 30} : RGB{255, 255, 255}; })});
+
     for (const Case& sample : cases) {
         SCOPED_TRACE(sample.name);
         const auto picture = decodePictureWithQtFallback(sample.bytes, 2048);
