@@ -45,4 +45,17 @@ int exifOrientation(std::span<const std::uint8_t> payload) {
     return 1;
 }
 
+int webpOrientation(std::span<const std::uint8_t> data) {
+    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WEBP", 4) != 0)
+        return 1;
+    for (std::size_t at = 12; at + 8 <= data.size();) {
+        const std::size_t size = std::size_t(data[at + 4]) | std::size_t(data[at + 5]) << 8 |
+                                 std::size_t(data[at + 6]) << 16 | std::size_t(data[at + 7]) << 24;
+        if (size > data.size() - at - 8) return 1;
+        if (std::memcmp(data.data() + at, "EXIF", 4) == 0) return exifOrientation(data.subspan(at + 8, size));
+        at += 8 + size + size % 2;  // chunks are padded to even lengths
+    }
+    return 1;
+}
+
 }  // namespace glimora::image_decoding

@@ -32,7 +32,8 @@ std::optional<SrgbTransform> srgbTransform(const SourceColors& colors, SourcePix
 }  // namespace image_decoding
 
 bool PixelImageBuffer::canDecode(std::span<const std::uint8_t> data) {
-    return image_decoding::isJpeg(data) || image_decoding::isPng(data);
+    return image_decoding::isJpeg(data) || image_decoding::isPng(data) || image_decoding::isBitfieldBmp(data) ||
+           image_decoding::isCoreTiff(data);
 }
 
 PixelImageBuffer PixelImageBuffer::load(std::span<const std::uint8_t> data, int maxPixelSize, DecodeNotes* notes) {
@@ -40,6 +41,8 @@ PixelImageBuffer PixelImageBuffer::load(std::span<const std::uint8_t> data, int 
     try {
         if (image_decoding::isJpeg(data)) return image_decoding::decodeJpeg(data, limit, notes);
         if (image_decoding::isPng(data)) return image_decoding::decodePng(data, limit, notes);
+        if (image_decoding::isBitfieldBmp(data)) return image_decoding::decodeBitfieldBmp(data, limit, notes);
+        if (image_decoding::isCoreTiff(data)) return image_decoding::decodeTiff(data, limit, notes);
     } catch (const std::bad_alloc&) {
         // Only a photo near the declared limits can need more than we get.
     }

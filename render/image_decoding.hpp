@@ -25,6 +25,10 @@ Size fittedSize(Size source, std::int64_t maxPixelSize);
 // or at "Exif\0\0" followed by it.
 int exifOrientation(std::span<const std::uint8_t> payload);
 
+// The orientation in the EXIF chunk of a WebP file; 1 without one, or for
+// other data.
+int webpOrientation(std::span<const std::uint8_t> data);
+
 // Averages RGB rows of a source image down to the target size (each target
 // pixel the area-weighted mean of the source pixels it covers), then writes
 // them turned by an EXIF orientation into an opaque RGBA buffer. Everything is
@@ -77,6 +81,19 @@ PixelImageBuffer decodeJpeg(std::span<const std::uint8_t> data, std::int64_t max
                             DecodeNotes* notes = nullptr);
 PixelImageBuffer decodePng(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
                            DecodeNotes* notes = nullptr);
+
+// BMPs of 16 bits a pixel, and of 32 with bit-field masks: each field, of
+// whatever width and position, scaled to the full range. A file whose pixel
+// rows are cut short is refused.
+bool isBitfieldBmp(std::span<const std::uint8_t> data);
+PixelImageBuffer decodeBitfieldBmp(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
+                                   DecodeNotes* notes = nullptr);
+
+// TIFFs in CIELab or ICCLab (taken to sRGB from D50), and RGB ones of 16
+// bits a sample in separate planes; stored in strips, not tiles.
+bool isCoreTiff(std::span<const std::uint8_t> data);
+PixelImageBuffer decodeTiff(std::span<const std::uint8_t> data, std::int64_t maxPixelSize,
+                            DecodeNotes* notes = nullptr);
 
 // Whether a picture of this size is within the core's limits; when not, the
 // reason goes to `notes`.

@@ -38,8 +38,10 @@ struct PixelImageBuffer {
     static PixelImageBuffer load(std::span<const std::uint8_t> data, int maxPixelSize,
                                  DecodeNotes* notes = nullptr);
 
-    // Whether load() understands the format of these bytes (JPEG, PNG). Other
-    // formats are for the shell's own image reader, with the same limits.
+    // Whether load() understands the format of these bytes (JPEG, PNG, BMP of
+    // 16 bits or with colour masks, CIELab TIFF, RGB TIFF of 16 bits in
+    // planes). Other formats are for the shell's own image reader, with the
+    // same limits.
     static bool canDecode(std::span<const std::uint8_t> data);
 
     static constexpr std::int64_t maxDeclaredPixels = std::int64_t(1) << 28;

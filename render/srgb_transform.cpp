@@ -125,6 +125,7 @@ cmsUInt32Number inputFormat(SourcePixels pixels, std::uint32_t space) {
         return space == cmsSigRgbData ? TYPE_RGBA_8 : space == cmsSigGrayData ? grayInRgba : 0;
     case SourcePixels::cmyk: return space == cmsSigCmykData ? TYPE_CMYK_8 : 0;
     case SourcePixels::invertedCmyk: return space == cmsSigCmykData ? TYPE_CMYK_8_REV : 0;
+    case SourcePixels::lab: return space == cmsSigLabData ? TYPE_Lab_8 : 0;
     }
     return 0;
 }
@@ -135,14 +136,15 @@ std::optional<SrgbTransform> SrgbTransform::make(const SourceColors& colors, Sou
                                                  std::string& problem) {
     problem.clear();
     const bool saysIcc = !colors.iccProfile.empty();
-    if (colors.srgb || (!saysIcc && !colors.gamma && !colors.chromaticities)) return std::nullopt;
+    if (!colors.cieLab && (colors.srgb || (!saysIcc && !colors.gamma && !colors.chromaticities))) return std::nullopt;
     auto session = std::make_shared<Session>();
     if (!session->context) {
         problem = "its colours could not be converted (no memory)";
         return std::nullopt;
     }
-    const Profile source{saysIcc ? iccProfile(session->context, colors.iccProfile, problem)
-                                 : pngProfile(session->context, colors, problem)};
+    const Profile source{colors.cieLab ? cmsCreateLab4ProfileTHR(session->context, nullptr)
+                         : saysIcc  ? iccProfile(session->context, colors.iccProfile, problem)
+                                    : pngProfile(session->context, colors, problem)};
     const auto withError = [&session, &problem] {
         if (!session->error.empty()) problem += " (" + session->error + ")";
     };
@@ -151,17 +153,20 @@ std::optional<SrgbTransform> SrgbTransform::make(const SourceColors& colors, Sou
         return std::nullopt;
     }
     // What Little CMS opened is at least a header long.
-    const cmsUInt32Number in =
-        inputFormat(pixels, saysIcc ? headerWord(colors.iccProfile, 16) : std::uint32_t(cmsSigRgbData));
+    const std::uint32_t space = colors.cieLab ? std::uint32_t(cmsSigLabData)
+                                : saysIcc     ? headerWord(colors.iccProfile, 16)
+                                              : std::uint32_t(cmsSigRgbData);
+    const cmsUInt32Number in = inputFormat(pixels, space);
     if (in == 0) {
         problem = "its colour profile is for pixels of another kind";
         return std::nullopt;
     }
     const Profile srgb{cmsCreate_sRGBProfileTHR(session->context)};
-    const bool cmyk = pixels == SourcePixels::cmyk || pixels == SourcePixels::invertedCmyk;
+    const bool toTriples =
+        pixels == SourcePixels::cmyk || pixels == SourcePixels::invertedCmyk || pixels == SourcePixels::lab;
     if (srgb.handle)
         session->transform = cmsCreateTransformTHR(session->context, source.handle, in, srgb.handle,
-                                                   cmyk ? TYPE_RGB_8 : TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
+                                                   toTriples ? TYPE_RGB_8 : TYPE_RGBA_8, INTENT_PERCEPTUAL, 0);
     if (!session->transform) {
         problem = "its colour profile cannot be used";
         withError();

@@ -25,6 +25,8 @@ struct SourceColors {
     // PNG gAMA: the file's gamma (0.45455 for a display gamma of 2.2, 1 for linear).
     std::optional<double> gamma;
     std::optional<Chromaticities> chromaticities;
+    // CIELab relative to D50 (a TIFF's Lab), whatever else is said.
+    bool cieLab = false;
 };
 
 // How the pixels to convert are laid out.
@@ -33,6 +35,7 @@ enum class SourcePixels {
     grayRgba,      // the same, of a grey picture (red = green = blue)
     cmyk,          // CMYK bytes, 0 = no ink; converted to RGB triples
     invertedCmyk,  // CMYK as Adobe writes it, 255 = no ink
+    lab,           // Lab bytes as ICC encodes them (L 0...255, a and b offset by 128); converted to RGB triples
 };
 
 class SrgbTransform {

@@ -28,7 +28,9 @@ struct BytesReader {
         device.open(QIODevice::ReadOnly);
         reader.setDevice(&device);
         reader.setDecideFormatFromContent(true);
-        reader.setAutoTransform(true);
+        // Turned by the resampler instead (see orientation): Qt 6.4 drops a
+        // TIFF's colour space when it turns the picture itself.
+        reader.setAutoTransform(false);
     }
     QByteArray bytes;
     QBuffer device;
@@ -109,12 +111,34 @@ std::optional<image_decoding::SrgbTransform> toSrgb(const QImage& image, DecodeN
     return image_decoding::srgbTransform(colors, image_decoding::SourcePixels::rgba, notes);
 }
 
+// The EXIF orientation (1...8) of what the reader says, or of a WebP's EXIF
+// chunk, which Qt 6.4's WebP reader does not read.
+int orientation(QImageReader& reader, std::span<const std::uint8_t> data) {
+    // Qt's transformations, by value, as the orientations they come from.
+    static constexpr int exif[8] = {1, 2, 4, 3, 6, 7, 5, 8};
+    const int fromQt = exif[int(reader.transformation()) & 7];
+    return fromQt != 1 ? fromQt : image_decoding::webpOrientation(data);
+}
+
+// Qt's BMP reader writes into the picture it is given when its size and
+// format fit, and leaves as they were the pixels an RLE file skips or a
+// short file never reaches: they start as the first palette colour, or
+// white. Other readers make their own pictures.
+QImage blankPicture(QImageReader& reader) {
+    // The reader gives a top-down BMP's height as the file does, negative.
+    const QSize size(reader.size().width(), std::abs(reader.size().height()));
+    if (reader.format() != "bmp" || !size.isValid()) return {};
+    QImage picture(size, reader.imageFormat());
+    picture.fill(picture.depth() <= 8 ? 0u : 0xFFFFFFFFu);
+    return picture;
+}
+
 // The decoded picture streamed into the resampler a strip at a time, so no
 // second full-size copy exists beside Qt's.
-PixelImageBuffer resampled(const QImage& image, image_decoding::Size target,
+PixelImageBuffer resampled(const QImage& image, image_decoding::Size target, int orientation,
                            const std::optional<image_decoding::SrgbTransform>& colors) {
     const image_decoding::Size picture{image.width(), image.height()};
-    image_decoding::ImageResampler resampler(picture, target, 1);
+    image_decoding::ImageResampler resampler(picture, target, orientation);
     std::vector<std::uint8_t> row(std::size_t(picture.width) * 3);
     constexpr int stripRows = 64;
     for (int y = 0; y < image.height(); y += stripRows) {
@@ -153,11 +177,12 @@ std::optional<PixelImageBuffer> decodePictureWithQt(std::span<const std::uint8_t
         source.reader.setScaledSize(QSize(int(fitted.width), int(fitted.height)));
     }
     try {
-        QImage image;
+        const int turn = orientation(source.reader, data);
+        QImage image = blankPicture(source.reader);
         if (!source.reader.read(&image) || image.isNull()) return std::nullopt;
         if (!image_decoding::declaredSizeFits(image.width(), image.height(), notes)) return std::nullopt;
         const image_decoding::Size picture{image.width(), image.height()};
-        return resampled(image, image_decoding::fittedSize(picture, limit), toSrgb(image, notes));
+        return resampled(image, image_decoding::fittedSize(picture, limit), turn, toSrgb(image, notes));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
@@ -165,15 +190,13 @@ std::optional<PixelImageBuffer> decodePictureWithQt(std::span<const std::uint8_t
 
 std::optional<PixelImageBuffer> decodePictureWithQtFallback(std::span<const std::uint8_t> data, int maxPixelSize,
                                                             DecodeNotes* notes) {
+    // What the core reads, it alone decides: a file it refuses is damaged,
+    // and Qt's reader would bring it in all the same (a cut JPEG half grey).
     if (PixelImageBuffer::canDecode(data)) {
-        DecodeNotes core;
         try {
-            auto picture = PixelImageBuffer::load(data, maxPixelSize, &core);
-            if (notes) notes->insert(notes->end(), core.begin(), core.end());
-            return picture;
+            return PixelImageBuffer::load(data, maxPixelSize, notes);
         } catch (ImagePixelizer::PixelizerError) {
-            // Qt's readers are more forgiving of some damaged files; they
-            // judge the file again and say so themselves if they refuse it.
+            return std::nullopt;
         }
     }
     return decodePictureWithQt(data, maxPixelSize, notes);

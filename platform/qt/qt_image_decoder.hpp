@@ -1,6 +1,7 @@
-// Pictures for the editor in the application: the core decoder for JPEG and
-// PNG, and Qt's image reader for the other formats it has plug-ins for (and
-// for JPEG or PNG files the core refuses), under the same limits and in sRGB.
+// Pictures for the editor in the application: the core decoder for JPEG, PNG
+// and the kinds of BMP and TIFF Qt's readers get wrong, and Qt's image reader
+// for the other formats it has plug-ins for (never for a file the core
+// recognises and refuses), under the same limits, upright and in sRGB.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,9 @@ namespace glimora {
 std::optional<PixelImageBuffer> decodePictureWithQtFallback(std::span<const std::uint8_t> data, int maxPixelSize,
                                                             DecodeNotes* notes = nullptr);
 
-// Qt's reader alone, with the limits below, the core's scaling and the
-// colour space Qt reports converted by the core.
+// Qt's reader alone, with the limits below, the core's scaling and turning
+// (by the orientation Qt reports, or a WebP's EXIF chunk) and the colour
+// space Qt reports converted by the core.
 std::optional<PixelImageBuffer> decodePictureWithQt(std::span<const std::uint8_t> data, int maxPixelSize,
                                                     DecodeNotes* notes = nullptr);
 
