@@ -25,7 +25,7 @@ std::unique_ptr<WallpaperWindowController> makeDesktopWindowController(std::shar
     if (session.xwayland) {
         wayland = WaylandConnection::open();
         session.layerShell = wayland && wayland->layerShell();
-        session.windowManagerHasDesktopType = WindowManagerWatch().supportsDesktopType();
+        session.windowManagerHasDesktopType = WindowManagerWatch({"_NET_WM_WINDOW_TYPE_DESKTOP"}).supportsAll();
     }
     switch (chooseDesktopSurface(session)) {
     case DesktopSurface::x11Window: return std::make_unique<WallpaperWindowController>(std::move(model));

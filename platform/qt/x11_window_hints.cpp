@@ -80,6 +80,8 @@ void setX11TakesFocus(QWidget& window, bool takes) {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atoms[0], XCB_ATOM_ATOM, 32,
                         static_cast<std::uint32_t>(protocols.size()), protocols.data());
     xcb_flush(connection);
+}
+
 std::optional<QPoint> x11ScreenPosition(const QWidget& window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection() || !window.internalWinId()) return std::nullopt;

@@ -150,7 +150,7 @@ void X11WindowLayering::takeFocusAfterClose(QWidget& closed, std::function<bool(
 
 void X11WindowLayering::holdManaged(bool managed) {
     heldManaged_ = managed;
-    switchTo(!managed && watch_->supportsDesktopType() == false);
+    switchTo(!managed && watch_->supportsAll() == false);
 }
 
 void X11WindowLayering::switchTo(bool unmanaged) {
