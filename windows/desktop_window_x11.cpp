@@ -55,9 +55,10 @@ public:
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
         const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
         if (notice->window != id_ || notice->atom != marker_) return false;
-        // Called from the loop, not from inside Qt's event handling.
-        QMetaObject::invokeMethod(this, [this] {
-            const auto then = std::exchange(then_, nullptr);
+        // Called from the loop, not from inside Qt's event handling. Taken
+        // here, as another fence on the window sets the same marker: its
+        // notice may come before this call runs, and must not call twice.
+        QMetaObject::invokeMethod(this, [this, then = std::exchange(then_, nullptr)] {
             deleteLater();
             then();
         }, Qt::QueuedConnection);

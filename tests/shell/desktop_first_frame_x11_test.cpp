@@ -175,5 +175,23 @@ TEST(DesktopFirstFrame, AWindowNeverShownNeverSays) {
     EXPECT_FALSE(told);
 }
 
+TEST(DesktopFirstFrame, TwoWaitsOnOneWindowAreEachToldOnce) {
+    // Both set the same marker on the window: each sees the other's notice
+    // too, often before its own call has run.
+    application();
+    QWidget window;
+    prepareDesktopWindow(window);
+    window.show();
+    int first = 0, second = 0;
+    for (int round = 0; round < 20; ++round) {
+        whenX11ServerCaughtUp(window, [&] { ++first; });
+        whenX11ServerCaughtUp(window, [&] { ++second; });
+    }
+    EXPECT_TRUE(processEventsUntil([&] { return first == 20 && second == 20; }, 5000));
+    runEventLoopFor(200);
+    EXPECT_EQ(first, 20);
+    EXPECT_EQ(second, 20);
+}
+
 }  // namespace
 }  // namespace glimora
