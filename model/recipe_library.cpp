@@ -137,9 +137,26 @@ void moveAside(const std::filesystem::path& file, const std::string& reason, con
     }
 }
 
+// Whether a copy kept aside earlier beside `file` holds exactly `bytes`.
+bool keptAsideAlready(const std::filesystem::path& file, const std::string& bytes) {
+    const std::string prefix = file.filename().string() + ".unreadable-";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(file.parent_path(), error);
+    if (error) return false;
+    for (const auto& entry : entries) {
+        if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+        if (!entry.is_regular_file(error) || entry.file_size(error) != bytes.size() || error) continue;
+        const FileContents kept = readLibraryFile(entry.path());
+        if (!kept.missing && !kept.failure && kept.bytes == bytes) return true;
+    }
+    return false;
+}
+
 // `what` says what the copy keeps: "its unreadable recipes", "all its 50 recipes...".
+// A file read again unchanged (every start until the next save) is copied once.
 void copyAside(const std::filesystem::path& file, const std::string& bytes, const std::string& what,
                const LogSink& log) {
+    if (keptAsideAlready(file, bytes)) return;
     for (int attempt = 1; attempt <= 100; ++attempt) {
         const auto aside = unreadableFilePath(file, attempt);
         std::error_code ignored;

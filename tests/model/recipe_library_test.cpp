@@ -117,6 +117,20 @@ TEST_F(RecipeLibrary, KeepsTheFirstThirtySixOnSaveAndOnLoad) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "Ombriq recipe history kept a copy of the file with all its 40 recipes (the library keeps 36) at “" +
                                 aside[0].string() + "”");
+
+    // Every later start reads the same forty: the copy already kept stands for
+    // them, silently; a file with other contents gets its own copy.
+    log.lines.clear();
+    EXPECT_EQ(loadRecipeHistory(file, log.sink()).size(), 36u);
+    EXPECT_EQ(asideFiles(file.parent_path()).size(), 1u);
+    EXPECT_TRUE(log.lines.empty());
+    const std::string fortyOne = encodeRecipeArray(numberedRecipes(41));
+    writeFile(file, fortyOne);
+    EXPECT_EQ(loadRecipeHistory(file, log.sink()).size(), 36u);
+    const auto twoAside = asideFiles(file.parent_path());
+    ASSERT_EQ(twoAside.size(), 2u);
+    EXPECT_NE(contentsOf(twoAside[0]) == fortyOne, contentsOf(twoAside[1]) == fortyOne);
+    EXPECT_EQ(log.lines.size(), 1u);
 }
 
 TEST_F(RecipeLibrary, BadElementsAreSkippedOneLogLineEachAndTheFileIsKeptAside) {
