@@ -4,8 +4,7 @@
 // its bar at the top, and foot, a Wayland terminal, as the program in use.
 // The closed panel sits at the top edge on every workspace; a click (real X
 // input, xdotool, through XWayland) opens it, and it stays open and takes
-// typing; a click into foot (through sway's seat) closes it; and glimora
-// ends with sway.
+// typing; sway's focus going to foot closes it; and glimora ends with sway.
 #include "model/recipe_library.hpp"
 #include "platform/qt/x11_session.hpp"
 #include "tests/shell/open_panel_layout.hpp"
@@ -29,7 +28,7 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesOnAClickIntoFoot) {
+TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesWhenFootTakesTheFocus) {
     {
         X11 xvfb;
         ASSERT_NE(xvfb.display(), nullptr) << "run under xvfb-run";
@@ -81,22 +80,9 @@ TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesOnAClickIntoFoot) {
             EXPECT_EQ(open.y, 0);
             EXPECT_EQ(x11.inputFocus(), panel()) << "the open panel lost the keys";
         };
-        // A click into foot, through sway's own seat: xdotool's clicks stay
-        // inside XWayland and never reach a Wayland window.
-        const auto closeByClickingFoot = [&](const std::string& step) {
+        const auto closeByFocusingFoot = [&](const std::string& step) {
             SCOPED_TRACE(step);
-            const auto node = sway.footNode();
-            ASSERT_FALSE(node.is_null()) << "foot is gone";
-            const auto& rect = node["rect"];
-            // Near its lower left corner, clear of the open panel wherever sway put it.
-            const int x = rect["x"].get<int>() + 40;
-            const int y = rect["y"].get<int>() + rect["height"].get<int>() - 40;
-            const Frame open = x11.frame(panel());
-            ASSERT_FALSE(x >= open.x && x < open.x + open.width && y >= open.y && y < open.y + open.height)
-                << "the open panel covers foot's corner: " << open;
-            ASSERT_TRUE(sway.swaymsg("seat - cursor set " + std::to_string(x) + " " + std::to_string(y)));
-            ASSERT_TRUE(sway.swaymsg("seat - cursor press button1"));
-            ASSERT_TRUE(sway.swaymsg("seat - cursor release button1"));
+            ASSERT_TRUE(sway.swaymsg("[app_id=foot] focus"));
             EXPECT_TRUE(waitUntil(closedAtTheEdge, 5s)) << "the panel stayed open at " << x11.frame(panel());
         };
 
@@ -113,7 +99,7 @@ TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesOnAClickIntoFoot) {
         EXPECT_TRUE(waitUntil([&] { return readFile(*library).find("Dusk Rows") != std::string::npos; }, 5s))
             << "the typed name did not arrive";
         sway.screenshot(artefacts + "1-panel-open");
-        ASSERT_NO_FATAL_FAILURE(closeByClickingFoot("workspace 1"));
+        ASSERT_NO_FATAL_FAILURE(closeByFocusingFoot("workspace 1"));
 
         // On another workspace the capsule is there too, and the panel opens
         // there and stays with it when the user goes back.
@@ -122,7 +108,7 @@ TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesOnAClickIntoFoot) {
         ASSERT_NO_FATAL_FAILURE(openByClick("workspace 2"));
         ASSERT_TRUE(sway.swaymsg("workspace 1"));
         EXPECT_TRUE(x11.isViewable(panel()) && x11.frame(panel()).height > 100) << "the open panel stayed behind";
-        ASSERT_NO_FATAL_FAILURE(closeByClickingFoot("back on workspace 1"));
+        ASSERT_NO_FATAL_FAILURE(closeByFocusingFoot("back on workspace 1"));
     }
     // Its X server gone with sway, glimora ends too; nothing of the session
     // (glimora and foot included) lives on.

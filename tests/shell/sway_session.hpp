@@ -204,18 +204,13 @@ public:
         return picture;
     }
 
-    // foot's node in sway's tree; null when there is none.
-    nlohmann::json footNode() const {
-        return findNode([](const nlohmann::json& n) { return n.value("app_id", nlohmann::json()) == "foot"; });
-    }
-
     // Starts foot, a Wayland terminal, and waits until sway shows it
     // focused; its process id (-1 when it did not show).
     pid_t startFoot() const {
         const pid_t pid = spawn(command({"foot"}, true), (base_ / "foot.log").string());
         if (pid <= 0) return -1;
         const bool shown = waitUntil([&] {
-            const auto node = footNode();
+            const auto node = findNode([](const nlohmann::json& n) { return n.value("app_id", nlohmann::json()) == "foot"; });
             return !node.is_null() && node.value("focused", false) && node.value("visible", false);
         });
         if (!shown) {
