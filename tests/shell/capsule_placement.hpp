@@ -44,10 +44,11 @@ protected:
         EXPECT_TRUE(waitUntil([&] {
             glimora.panel = x11.findNamed("Glimora Notch");
             desktop = x11.findNamed("Glimora Desktop");
-            return x11.frame(glimora.panel) == capsule;
-        }, std::chrono::seconds(5))) << "the capsule is at " << x11.frame(glimora.panel) << ", not " << capsule;
+            // A window made again has its place before it is mapped.
+            return x11.frame(glimora.panel) == capsule && x11.isViewable(glimora.panel);
+        }, std::chrono::seconds(5))) << "the capsule is at " << x11.frame(glimora.panel) << ", not " << capsule
+                                     << (x11.isViewable(glimora.panel) ? "" : ", and not shown");
         EXPECT_EQ(x11.frame(x11.topLevelOf(glimora.panel)), capsule) << "the capsule is framed";
-        EXPECT_TRUE(x11.isViewable(glimora.panel));
         const Frame screen{0, 0, 1920, 1080};
         EXPECT_EQ(x11.frame(desktop), screen);
         EXPECT_EQ(x11.frame(x11.topLevelOf(desktop)), screen) << "the design is framed";

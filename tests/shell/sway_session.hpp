@@ -164,6 +164,9 @@ public:
         if (asSessionUser) {
             values.push_back("XDG_RUNTIME_DIR=" + runtime_.string());
             values.push_back("HOME=" + home_.string());
+            // nobody's login shell refuses to run: foot, given no SHELL
+            // (as under CI), would start it and close at once.
+            values.push_back("SHELL=/bin/sh");
         }
         return values;
     }
@@ -215,6 +218,9 @@ public:
         });
         if (!shown) {
             x11test::stop(pid);
+            std::ifstream in(base_ / "foot.log");
+            ADD_FAILURE() << "foot did not show; it said: "
+                          << std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
             return -1;
         }
         return pid;
