@@ -8,6 +8,8 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include <cmath>
+
 #include "platform/qt/x11_window_hints.hpp"
 
 namespace glimora {
@@ -61,24 +63,58 @@ void NotchPanel::watchWindowHandle() {
 
 void NotchPanel::setContentView(QWidget* view) { content_->hostingClipView()->setHostedView(view); }
 
-void NotchPanel::setFrame(const QRect& frame) {
+void NotchPanel::setFrame(const PanelRect& frame) {
+    const qreal ratio = devicePixelRatioF();
+    // Each edge at whole points for Qt, but the top-left corner at the device
+    // pixel it falls on, which a whole point may miss: below a bar 27 pixels
+    // tall at 2 pixels a point, 13.5 points down, Qt would leave a line of
+    // the desktop between bar and panel. The points are those Qt reads back
+    // from that pixel, so that it takes the window for where it was put.
+    const PixelRect whole = wholePixels(frame);
+    devicePosition_ = QPoint(int(std::lround(frame.x * ratio)), int(std::lround(frame.y * ratio)));
+    const QRect points(QPoint(qRound(devicePosition_.x() / ratio), qRound(devicePosition_.y() / ratio)),
+                       QSize(whole.width, whole.height));
     // Qt tells the window manager of a size increment of one point in device
     // pixels, rounded (2 at a ratio of 1.5), from a base of -1 point: one
     // that honours it (openbox) cuts an odd width or height by a pixel, and
     // at the right or bottom edge a line of wallpaper shows. A base size of
     // the right remainder lets every size through.
-    const qreal ratio = devicePixelRatioF();
     const int increment = qRound(ratio);
-    const auto base = [&](int points) {
-        const int pixels = qRound(points * ratio);
+    const auto base = [&](int length) {
+        const int pixels = qRound(length * ratio);
         if (increment <= 1) return 0;
-        for (int candidate = 0; candidate <= points; ++candidate)
+        for (int candidate = 0; candidate <= length; ++candidate)
             if (qRound(candidate * ratio) % increment == pixels % increment) return candidate;
         return 0;
     };
-    setBaseSize(base(frame.width()), base(frame.height()));
-    frame_ = frame;
-    setGeometry(frame);
+    setBaseSize(base(points.width()), base(points.height()));
+    frame_ = points;
+    exactFrame_ = frame;
+    place();
+}
+
+void NotchPanel::place() {
+    const qreal ratio = devicePixelRatioF();
+    const bool onPoints = devicePosition_ == QPoint(qRound(frame_.x() * ratio), qRound(frame_.y() * ratio));
+    // Qt would move the shown window to its whole points with every change
+    // of size, and a moment later we to the pixel: the server has it from us
+    // alone, and Qt follows it there. Back on whole points, Qt may take the
+    // window for there already (it rounds the pixel between two points to
+    // one of them) and ask nothing: we ask too.
+    const bool shown = isVisible();
+    if (onPoints || !shown) setGeometry(frame_);
+    if (shown && (!onPoints || offPoints_))
+        requestX11Geometry(*this, QRect(devicePosition_, QSize(qRound(frame_.width() * ratio),
+                                                               qRound(frame_.height() * ratio))));
+    else if (!onPoints)
+        requestX11Position(*this, devicePosition_);
+    offPoints_ = !onPoints;
+}
+
+PanelRect NotchPanel::frame() const {
+    if (geometry() == frame_) return exactFrame_;
+    const QRect where = geometry();
+    return {double(where.x()), double(where.y()), double(where.width()), double(where.height())};
 }
 
 void NotchPanel::resizeEvent(QResizeEvent* event) {
@@ -97,8 +133,7 @@ void NotchPanel::reassertFrame(bool askServer) {
     // Qt unaware of it), and take a move after that: the panel asks again, a
     // few times at most for each map, so as never to fight one that insists.
     if (!mapped_ || frame_.isNull() || reassertions_ >= 3) return;
-    const qreal ratio = devicePixelRatioF();
-    const QPoint wanted(qRound(frame_.x() * ratio), qRound(frame_.y() * ratio));
+    const QPoint wanted = devicePosition_;
     const auto actual = askServer ? x11ScreenPosition(*this) : std::nullopt;
     if (geometry() == frame_ && (!actual || *actual == wanted)) return;
     ++reassertions_;
@@ -106,7 +141,7 @@ void NotchPanel::reassertFrame(bool askServer) {
         this,
         [this, wanted] {
             if (geometry() != frame_)
-                setGeometry(frame_);
+                place();
             else
                 requestX11Position(*this, wanted);
         },

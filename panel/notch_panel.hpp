@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "geometry/panel_rect.hpp"
 #include "panel/notch_panel_views.hpp"
 #include "platform/qt/x11_compositing.hpp"
 #include "platform/qt/x11_window_layering.hpp"
@@ -35,8 +36,11 @@ public:
     void setContentView(QWidget* view);
     QWidget* contentView() const { return content_->hostingClipView()->hostedView(); }
 
-    // Where the panel is, in points; every size reaches the screen whole.
-    void setFrame(const QRect& frame);
+    // Where the panel is, in points: its size rounded to whole points, which
+    // reach the screen whole, its top-left corner at the nearest device pixel.
+    void setFrame(const PanelRect& frame);
+    // The frame last set, while the window is where it put it; else where it is.
+    PanelRect frame() const;
 
     // The menu a right click opens; none: no context menu. Not owned.
     void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
@@ -68,6 +72,8 @@ private:
     void updateEdgeBlending();
     // Follows the native window's screen and its mapping (see eventFilter).
     void watchWindowHandle();
+    // To the frame last set.
+    void place();
     // `askServer`: where the X server has the window, not only Qt.
     void reassertFrame(bool askServer);
 
@@ -78,7 +84,10 @@ private:
     // shaped) rather than cut by the window's shape.
     bool blendsEdge_ = false;
     bool mapped_ = false;  // the native window exposed, as last told
-    QRect frame_;          // as last set
+    QRect frame_;          // as last set, in Qt's points
+    PanelRect exactFrame_;  // as last set
+    QPoint devicePosition_;  // of the frame last set
+    bool offPoints_ = false;  // placed last at a pixel between two points
     int reassertions_ = 0;  // of the frame, since the last map
     QPointer<QMenu> contextMenu_;
     std::function<void()> onSettingsRequest_;

@@ -19,7 +19,7 @@ namespace glimora {
 
 namespace {
 
-PanelRect panelRect(const QRect& rect) { return {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height())}; }
+PanelRect panelRect(const QRectF& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
 
 }  // namespace
 
@@ -115,7 +115,8 @@ std::optional<ScreenDescription> NotchWindowController::currentScreen() const {
     // No camera housing on this desktop: no top inset, no areas beside one.
     ScreenDescription description;
     description.frame = panelRect(screen->geometry());
-    description.visibleFrame = panelRect(struts_->availableGeometry(*screen).value_or(screen->availableGeometry()));
+    description.visibleFrame =
+        panelRect(struts_->availableGeometry(*screen).value_or(QRectF(screen->availableGeometry())));
     return description;
 }
 
@@ -160,7 +161,7 @@ void NotchWindowController::applyLayout(bool animated, bool expansionChanged) {
     // sway would centre the window it manages at every step: one step there.
     const bool placedBySway = underSway_ && !panel_->layering()->isUnmanaged();
     if (animated && panel_->isVisible() && !placedBySway) {
-        if (!isDisplayLinkRunning()) spring_.seed(panelRect(panel_->geometry()));
+        if (!isDisplayLinkRunning()) spring_.seed(panel_->frame());
         startDisplayLink();
     } else {
         finishSpring();
@@ -304,8 +305,7 @@ void NotchWindowController::finishSpring() {
 }
 
 void NotchWindowController::setPanelFrame(const PanelRect& frame) {
-    const PixelRect pixels = wholePixels(frame);
-    panel_->setFrame(QRect(pixels.x, pixels.y, pixels.width, pixels.height));
+    panel_->setFrame(frame);
     // sway centres a floating window it manages on every change of size:
     // it goes back to its frame once sway has moved it (placeWithSway).
     swayFrame_ = panel_->geometry();

@@ -70,21 +70,32 @@ void X11EnvironmentDesktopKeeper::keep() {
         std::uint32_t window;
         xcb_get_property_cookie_t type;
         xcb_get_geometry_cookie_t geometry;
+        xcb_get_property_cookie_t program;
     };
     std::vector<Request> requests;
     for (auto it = own + 1; it != stack.end(); ++it)
         if (!opaqueDesktop_.contains(*it))
             requests.push_back({*it, xcb_get_property(connection, 0, *it, typeAtom_, XCB_ATOM_ATOM, 0, 1),
-                                xcb_get_geometry(connection, *it)});
+                                xcb_get_geometry(connection, *it),
+                                xcb_get_property(connection, 0, *it, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 16)});
     for (const Request& request : requests) {
         xcb_get_property_reply_t* type = xcb_get_property_reply(connection, request.type, nullptr);
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, request.geometry, nullptr);
+        xcb_get_property_reply_t* program = xcb_get_property_reply(connection, request.program, nullptr);
         const bool desktop = type && type->format == 32 && xcb_get_property_value_length(type) >= 4 &&
                              *static_cast<const std::uint32_t*>(xcb_get_property_value(type)) == desktopTypeAtom_;
-        // A 32-bit window has an alpha channel: what lies below it shows through.
-        opaqueDesktop_[request.window] = desktop && geometry && geometry->depth < 32;
+        // WM_CLASS: the instance's name, then the program's, each ended by a zero.
+        static constexpr char plasma[] = "plasmashell";
+        const bool byPlasma = program && program->format == 8 &&
+                              xcb_get_property_value_length(program) >= int(sizeof plasma) &&
+                              std::memcmp(xcb_get_property_value(program), plasma, sizeof plasma) == 0;
+        // A 32-bit window has an alpha channel: what lies below it shows
+        // through. Plasma's desktop has one too where a compositor runs, and
+        // covers it all with its wallpaper.
+        opaqueDesktop_[request.window] = desktop && geometry && (geometry->depth < 32 || byPlasma);
         std::free(type);
         std::free(geometry);
+        std::free(program);
     }
 
     std::uint32_t highest = 0;

@@ -5,7 +5,9 @@
 // clicked (ours lets clicks through to it) or when it is mapped after ours.
 // An environment that draws its icons in a transparent window of their own
 // over a wallpaper the compositor paints (GNOME's, a 32-bit visual) is left
-// above ours, so that its icons stay visible and usable.
+// above ours, so that its icons stay visible and usable; plasmashell, whose
+// desktop window has a 32-bit visual where a compositor runs (kwin_x11's),
+// paints it whole, and is not.
 //
 // Follows the window manager's stacking list, and whenever such a window
 // lies above ours asks the window manager to restack ours just above it,

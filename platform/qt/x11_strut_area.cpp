@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <set>
 
@@ -20,8 +19,7 @@ bool meets(int start, int end, int first, int last) { return start <= last && en
 
 }  // namespace
 
-QRect freeScreenArea(const QRect& screenPixels, const QSize& rootPixels, double devicePixelRatio,
-                     const std::vector<Strut>& struts) {
+QRect freeScreenArea(const QRect& screenPixels, const QSize& rootPixels, const std::vector<Strut>& struts) {
     // Edges in the root's pixels; right and bottom just past the screen.
     int left = screenPixels.left(), top = screenPixels.top();
     int right = screenPixels.left() + screenPixels.width(), bottom = screenPixels.top() + screenPixels.height();
@@ -35,13 +33,9 @@ QRect freeScreenArea(const QRect& screenPixels, const QSize& rootPixels, double 
         if (s.bottom > 0 && meets(s.bottomStart, s.bottomEnd, screenPixels.left(), screenPixels.right()))
             bottom = std::min(bottom, rootPixels.height() - s.bottom);
     }
-    const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
-    const QRect free(QPoint(int(std::ceil(left / ratio)), int(std::ceil(top / ratio))),
-                     QPoint(int(std::floor(right / ratio)) - 1, int(std::floor(bottom / ratio)) - 1));
+    const QRect free(QPoint(left, top), QPoint(right - 1, bottom - 1));
     // Bars that leave nothing are no bars to keep clear of.
-    if (free.isValid()) return free;
-    return QRect(QPoint(int(std::ceil(screenPixels.left() / ratio)), int(std::ceil(screenPixels.top() / ratio))),
-                 QSize(int(screenPixels.width() / ratio), int(screenPixels.height() / ratio)));
+    return free.isValid() ? free : screenPixels;
 }
 
 X11StrutArea::X11StrutArea(QObject* parent) : QObject(parent) {
@@ -65,10 +59,10 @@ bool X11StrutArea::nativeEventFilter(const QByteArray& eventType, void* message,
     switch (event->response_type & 0x7f) {
     // Bars coming and going count only while no work area is published.
     case XCB_MAP_NOTIFY:
-        if (answer_ && static_cast<const xcb_map_notify_event_t*>(message)->event == root_) queueCheck();
+        if (answer_ && answer_->fromStruts && static_cast<const xcb_map_notify_event_t*>(message)->event == root_) queueCheck();
         break;
     case XCB_UNMAP_NOTIFY:
-        if (answer_ && static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) queueCheck();
+        if (answer_ && answer_->fromStruts && static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) queueCheck();
         break;
     case XCB_PROPERTY_NOTIFY: {
         const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
@@ -89,29 +83,42 @@ void X11StrutArea::queueCheck() {
     QTimer::singleShot(0, this, [this] {
         checkQueued_ = false;
         if (!screen_) return;
-        const std::optional<QRect> now = measure(*screen_);
+        const Answer now = measure(*screen_);
         if (now == answer_) return;
         answer_ = now;
         emit changed();
     });
 }
 
-std::optional<QRect> X11StrutArea::availableGeometry(QScreen& screen) {
+std::optional<QRectF> X11StrutArea::availableGeometry(QScreen& screen) {
     if (screen_ != &screen || screenGeometry_ != screen.geometry() || screenRatio_ != screen.devicePixelRatio()) {
         screen_ = &screen;
         screenGeometry_ = screen.geometry();
         screenRatio_ = screen.devicePixelRatio();
         answer_ = measure(screen);
     }
-    return answer_;
+    return answer_->free;
 }
 
-std::optional<QRect> X11StrutArea::measure(const QScreen& screen) const {
+X11StrutArea::Answer X11StrutArea::measure(const QScreen& screen) const {
     xcb_connection_t* connection = x11Connection();
-    if (!connection || !root_ || !propertyItems(connection, root_, workAreaAtom_, XCB_ATOM_CARDINAL, 4).empty())
-        return std::nullopt;
+    if (!connection || !root_) return {};
+    const double ratio = screen.devicePixelRatio() > 0 ? screen.devicePixelRatio() : 1;
+    const QRect points = screen.geometry();
+    const QRect pixels(qRound(points.x() * ratio), qRound(points.y() * ratio), qRound(points.width() * ratio),
+                       qRound(points.height() * ratio));
+    const auto inPoints = [&](const QRect& free) {
+        return QRectF(QPointF(free.left() / ratio, free.top() / ratio),
+                      QPointF((free.right() + 1) / ratio, (free.bottom() + 1) / ratio));
+    };
+    // The first desktop's, over every screen, as Qt takes it.
+    const std::vector<std::uint32_t> workArea = propertyItems(connection, root_, workAreaAtom_, XCB_ATOM_CARDINAL, 4);
+    if (workArea.size() == 4) {
+        const QRect free = pixels & QRect(int(workArea[0]), int(workArea[1]), int(workArea[2]), int(workArea[3]));
+        return {inPoints(free.isValid() ? free : pixels), false};
+    }
     xcb_get_geometry_reply_t* rootGeometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root_), nullptr);
-    if (!rootGeometry) return std::nullopt;
+    if (!rootGeometry) return {};
     const QSize rootPixels(rootGeometry->width, rootGeometry->height);
     std::free(rootGeometry);
 
@@ -166,11 +173,7 @@ std::optional<QRect> X11StrutArea::measure(const QScreen& screen) const {
             struts.push_back({plain[0], plain[1], plain[2], plain[3], 0, tall, 0, tall, 0, wide, 0, wide});
         }
     }
-    const double ratio = screen.devicePixelRatio();
-    const QRect points = screen.geometry();
-    const QRect pixels(qRound(points.x() * ratio), qRound(points.y() * ratio), qRound(points.width() * ratio),
-                       qRound(points.height() * ratio));
-    return freeScreenArea(pixels, rootPixels, ratio, struts);
+    return {inPoints(freeScreenArea(pixels, rootPixels, struts)), true};
 }
 
 }  // namespace glimora

@@ -96,13 +96,25 @@ std::optional<QPoint> x11ScreenPosition(const QWidget& window) {
     return position;
 }
 
-void requestX11Position(const QWidget& window, QPoint devicePixels) {
+namespace {
+
+void configure(const QWidget& window, std::uint16_t mask, std::initializer_list<std::int32_t> values) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection() || !window.internalWinId()) return;
-    const std::uint32_t values[] = {std::uint32_t(devicePixels.x()), std::uint32_t(devicePixels.y())};
-    xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window.internalWinId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    const std::vector<std::uint32_t> items(values.begin(), values.end());
+    xcb_configure_window(x11->connection(), static_cast<xcb_window_t>(window.internalWinId()), mask, items.data());
     xcb_flush(x11->connection());
+}
+
+}  // namespace
+
+void requestX11Position(const QWidget& window, QPoint devicePixels) {
+    configure(window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, {devicePixels.x(), devicePixels.y()});
+}
+
+void requestX11Geometry(const QWidget& window, const QRect& devicePixels) {
+    configure(window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+              {devicePixels.x(), devicePixels.y(), std::max(1, devicePixels.width()), std::max(1, devicePixels.height())});
 }
 
 }  // namespace glimora

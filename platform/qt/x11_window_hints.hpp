@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <initializer_list>
 #include <optional>
@@ -33,5 +34,8 @@ std::optional<QPoint> x11ScreenPosition(const QWidget& window);
 // On X11: asks for the window's top-left corner there, in device pixels (of
 // the window manager, where one manages the window). Elsewhere nothing.
 void requestX11Position(const QWidget& window, QPoint devicePixels);
+// The same for its top-left corner and size; Qt follows where the window
+// ends up as the X server tells it.
+void requestX11Geometry(const QWidget& window, const QRect& devicePixels);
 
 }  // namespace glimora

@@ -1,9 +1,10 @@
 // The notch panel and the desktop on a screen of two device pixels per
 // point (QT_SCALE_FACTOR=2 on a 3840x2160 screen, a 1920x1080 one in
 // points): the panel takes clicks on its whole outline and nowhere else at
-// every edge, with and without a compositing manager (xcompmgr), and the
-// desktop and the saver show the design of the 1920x1080 screen drawn at the
-// device pixels. Run by ctest inside `xvfb-run` at 3840x2160, with an openbox
+// every edge, with and without a compositing manager (xcompmgr), hangs
+// right at the edge of a bar of an odd number of pixels, and the desktop and
+// the saver show the design of the 1920x1080 screen drawn at the device
+// pixels. Run by ctest inside `xvfb-run` at 3840x2160, with an openbox
 // and an xcompmgr of its own.
 #include <QPainter>
 
@@ -147,6 +148,7 @@ protected:
     }
     void TearDown() override {
         stopGlimora();
+        if (bar) XDestroyWindow(x11->display(), bar);
         XDestroyWindow(x11->display(), focusHolder);
         XDestroyWindow(x11->display(), backdrop);
         XSync(x11->display(), False);
@@ -215,6 +217,7 @@ protected:
     static Compositor* compositor;
     Window backdrop = 0;
     Window focusHolder = 0;
+    Window bar = 0;
     GlimoraProcess glimora;
     Window panel = 0;
 };
@@ -280,6 +283,45 @@ TEST_F(ScaledPanel, AtOtherRatiosTheSameScreenHoldsThePanelWhole) {
     ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(focusHolder)}));
     ASSERT_TRUE(clickAt(3840 - 51, 1080 - 165 + 261));
     EXPECT_TRUE(settlesAt({3840 - 483, 1080 - 480, 483, 960}));
+}
+
+// xfce4-panel's 27 pixels along the top end 13.5 points down: every frame
+// of the capsule, and of the panel opening and closing, starts at the bar's
+// last row + 1, not a pixel lower (a line of the desktop would show) nor
+// higher (a window manager would push it down).
+TEST_F(ScaledPanel, UnderABarOfAnOddNumberOfPixelsEveryFrameHangsRightAtItsEdge) {
+    bar = x11->mapOtherWindow({0, 0, 3840, 27, 0x202020, false, 0, "_NET_WM_WINDOW_TYPE_DOCK"});
+    const long strut[12] = {0, 0, 27, 0, 0, 0, 0, 0, 0, 3839, 0, 0};
+    XChangeProperty(x11->display(), bar, x11->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XSync(x11->display(), False);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto area = x11->property(x11->root(), "_NET_WORKAREA", XA_CARDINAL);
+        return area.size() >= 4 && area[1] == 27;
+    })) << "openbox published no work area below the bar";
+    ASSERT_NO_FATAL_FAILURE(startGlimora(NotchPlacement::top));
+    ASSERT_TRUE(settlesAt({1600, 27, 640, 56}));
+    std::vector<Frame> seen;
+    const auto springsTo = [&](const Frame& frame) {
+        const bool settled = waitUntil([&] {
+            seen.push_back(x11->frame(panel));
+            return seen.back() == frame;
+        });
+        EXPECT_TRUE(settled) << "the panel is at " << seen.back() << ", not " << frame;
+        return settled;
+    };
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(focusHolder)}));
+    ASSERT_TRUE(clickAt(inPixels(1100), 27 + inPixels(14)));
+    ASSERT_TRUE(springsTo({1160, 27, 1520, 600}));
+    std::this_thread::sleep_for(500ms);
+    keepScreenshot(x11->image(0, 1100, 0, 1640, 700), "scaled-ratio2-odd-bar-expanded");
+    // The click into another program closes the panel.
+    ASSERT_TRUE(clickAt(400, 1300));
+    ASSERT_TRUE(springsTo({1600, 27, 640, 56}));
+    keepScreenshot(x11->image(0, 1500, 0, 840, 120), "scaled-ratio2-odd-bar-collapsed");
+    for (const Frame& frame : seen) EXPECT_EQ(frame.y, 27) << frame;
+    EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](const Frame& frame) { return frame.height > 56 && frame.height < 600; }), 5)
+        << "no frames in between: the panel did not spring";
 }
 
 // A design of cells with no overlay (no vignette, scanlines or split), its
