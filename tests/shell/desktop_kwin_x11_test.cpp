@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/wayland/wayland_connection.hpp"
 #include "platform/wayland/wayland_layer_surface.hpp"
@@ -186,7 +187,10 @@ TEST(OnKWin, TheDesignIsSharpAtAFractionalScaleAndStaysAbovePlasmasDesktopAndBel
             << "KWin offers no layer shell, fractional scale or viewporter";
         WallpaperLayerSurfaceController controller(model, std::move(connection));
         controller.show();
+        // KWin tells the surface its scale once it is shown: the first frame
+        // may be drawn at scale 1, and scaled up.
         CellComparison cells;
+        EdgeSharpness edges;
         QImage shot;
         const auto deadline = std::chrono::steady_clock::now() + 20s;
         do {
@@ -194,12 +198,12 @@ TEST(OnKWin, TheDesignIsSharpAtAFractionalScaleAndStaysAbovePlasmasDesktopAndBel
             shot = kwin.screenshot();
             if (shot.isNull()) break;
             cells = compareCellCentres(shot, image, grid, 0, {}, 1.5);
-        } while (cells.differing > 0 && std::chrono::steady_clock::now() < deadline);
+            edges = edgeSharpness(shot, grid, 1.5);
+        } while ((cells.differing > 0 || edges.blurred > 0) && std::chrono::steady_clock::now() < deadline);
         keepScreenshot(shot, artefacts + "scale1.5.png");
         EXPECT_EQ(controller.surface()->pixelSize(), QSize(2880, 1620));
         EXPECT_EQ(cells.differing, 0) << "of " << cells.compared << " cell centres; first:\n" << cells.firstDifferences;
         EXPECT_EQ(cells.compared, grid.columns * grid.rows);
-        const EdgeSharpness edges = edgeSharpness(shot, grid, 1.5);
         EXPECT_GT(edges.telling, 10) << "of " << edges.edges << " edges: the grid tells no scaled-up frame apart";
         EXPECT_EQ(edges.blurred, 0) << "of " << edges.edges << " edges";
     }
@@ -224,11 +228,13 @@ TEST(OnKWin, TheDesignIsSharpAtAFractionalScaleAndStaysAbovePlasmasDesktopAndBel
                         QPoint(int(std::ceil((frame.x + frame.width) * 1.5)),
                                int(std::ceil((frame.y + frame.height) * 1.5))));
     }
-    QImage withDesign;
+    // Once at its scale: two pictures alike.
+    QImage withDesign, before;
     ASSERT_TRUE(waitUntil([&] {
-        withDesign = kwin.screenshot();
-        return !withDesign.isNull() && differingPixels(withDesign, bare, screen) > screen.width() * screen.height() / 2;
-    }, 20s)) << "no design on KWin's screen";
+        before = std::exchange(withDesign, kwin.screenshot());
+        return !withDesign.isNull() && withDesign == before &&
+               differingPixels(withDesign, bare, screen) > screen.width() * screen.height() / 2;
+    }, 20s)) << "no design on KWin's screen, or no still one";
     keepScreenshot(withDesign, artefacts + "before-plasma.png");
 
     // Plasma after glimora: its panel along the bottom edge covers the
