@@ -96,7 +96,7 @@ void NotchPanel::reassertFrame(bool askServer) {
     // it, past the place it asks for (fluxbox puts it at 0,0, and may leave
     // Qt unaware of it), and take a move after that: the panel asks again, a
     // few times at most for each map, so as never to fight one that insists.
-    if (!mapped_ || frame_.isNull() || reassertions_ >= 3) return;
+    if (!reassertsFrame_ || !mapped_ || frame_.isNull() || reassertions_ >= 3) return;
     const qreal ratio = devicePixelRatioF();
     const QPoint wanted(qRound(frame_.x() * ratio), qRound(frame_.y() * ratio));
     const auto actual = askServer ? x11ScreenPosition(*this) : std::nullopt;

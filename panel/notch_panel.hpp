@@ -37,6 +37,11 @@ public:
 
     // Where the panel is, in points; every size reaches the screen whole.
     void setFrame(const QRect& frame);
+    // Whether the panel asks again for its frame when the window manager
+    // puts it elsewhere (on at first). Off where it is placed another way:
+    // sway takes no position from the window, and centres it again at each
+    // such request.
+    void setReassertsFrame(bool reasserts) { reassertsFrame_ = reasserts; }
 
     // The menu a right click opens; none: no context menu. Not owned.
     void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
@@ -80,6 +85,7 @@ private:
     bool mapped_ = false;  // the native window exposed, as last told
     QRect frame_;          // as last set
     int reassertions_ = 0;  // of the frame, since the last map
+    bool reassertsFrame_ = true;
     QPointer<QMenu> contextMenu_;
     std::function<void()> onSettingsRequest_;
     std::function<void()> onEscape_;
