@@ -94,7 +94,8 @@ public:
              {std::string("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"), std::string("dbus-run-session"), std::string("--"),
               kwin.string(), std::string("--virtual"), std::string("--xwayland"), std::string("--socket"),
               std::string("glimora-kwin"), std::string("--width"), std::string("1920"), std::string("--height"),
-              std::string("1080"), std::string("--scale"), std::string("1.5"), std::string("--exit-with-session"), session.string()})
+              std::string("1080"), std::string("--scale"), std::string("1.5"), std::string("--exit-with-session"),
+              session.string()})
             command.push_back(value);
         ASSERT_GT(spawn(command, artefactPath(artefacts + "kwin.log").string()), 0);
         // The session's program names KWin's XWayland and D-Bus session.
