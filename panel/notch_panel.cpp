@@ -132,7 +132,7 @@ void NotchPanel::reassertFrame(bool askServer) {
     // it, past the place it asks for (fluxbox puts it at 0,0, and may leave
     // Qt unaware of it), and take a move after that: the panel asks again, a
     // few times at most for each map, so as never to fight one that insists.
-    if (!mapped_ || frame_.isNull() || reassertions_ >= 3) return;
+    if (!reassertsFrame_ || !mapped_ || frame_.isNull() || reassertions_ >= 3) return;
     const QPoint wanted = devicePosition_;
     const auto actual = askServer ? x11ScreenPosition(*this) : std::nullopt;
     if (geometry() == frame_ && (!actual || *actual == wanted)) return;

@@ -41,6 +41,11 @@ public:
     void setFrame(const PanelRect& frame);
     // The frame last set, while the window is where it put it; else where it is.
     PanelRect frame() const;
+    // Whether the panel asks again for its frame when the window manager
+    // puts it elsewhere (on at first). Off where it is placed another way:
+    // sway takes no position from the window, and centres it again at each
+    // such request.
+    void setReassertsFrame(bool reasserts) { reassertsFrame_ = reasserts; }
 
     // The menu a right click opens; none: no context menu. Not owned.
     void setContextMenu(QMenu* menu) { contextMenu_ = menu; }
@@ -89,6 +94,7 @@ private:
     QPoint devicePosition_;  // of the frame last set
     bool offPoints_ = false;  // placed last at a pixel between two points
     int reassertions_ = 0;  // of the frame, since the last map
+    bool reassertsFrame_ = true;
     QPointer<QMenu> contextMenu_;
     std::function<void()> onSettingsRequest_;
     std::function<void()> onEscape_;

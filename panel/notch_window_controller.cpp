@@ -68,9 +68,12 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     // A new window manager may have moved the panel before it came back.
     QObject::connect(panel_->layering(), &X11WindowLayering::switched, panel_.get(), [this](bool unmanaged) {
         applyLayout(false, false);
-        if (!underSway_ || unmanaged) return;
+        const bool placedBySway = underSway_ && !unmanaged;
+        panel_->setReassertsFrame(!placedBySway);
+        if (!placedBySway) return;
         // Wherever sway puts the new window (centred, at first and after
-        // every change of size), it goes back to its frame.
+        // every change of size), it goes back to its frame, by sway alone:
+        // the panel asking again for its frame would have it centred again.
         const auto moved = [this] {
             if (panel_->windowHandle()->position() != swayFrame_.topLeft()) placeWithSway();
         };

@@ -1,17 +1,27 @@
 // The built glimora under KWin, Plasma's compositor, through its XWayland:
 // run by ctest inside `xvfb-run`, with a KWin of the test's own on a virtual
-// 1920x1080 output (as nobody under root, as sway in the sway tests), its
-// screen read through KWin's screenshot interface over D-Bus. glimora starts
-// before plasmashell, and its design stays on the desktop above Plasma's own
-// desktop and below Plasma's panel.
+// output of 1920x1080 points at scale 1.5 (as nobody under root, as sway in
+// the sway tests), its screen read at its device pixels through KWin's
+// screenshot interface over D-Bus. KWin offers a fractional scale there: the
+// design is drawn at 2880x1620 and shown at 1920x1080, cell for cell the
+// export and sharp at the device pixels. glimora starts before plasmashell,
+// and its design stays on the desktop above Plasma's own desktop and below
+// Plasma's panel.
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
+
+#include "platform/wayland/wayland_connection.hpp"
+#include "platform/wayland/wayland_layer_surface.hpp"
+#include "tests/state/model_harness.hpp"
+#include "windows/wallpaper_layer_surface_controller.hpp"
 
 // Xlib comes with the harnesses, after the Qt headers.
 #include "tests/shell/sway_session.hpp"
@@ -84,7 +94,8 @@ public:
              {std::string("KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1"), std::string("dbus-run-session"), std::string("--"),
               kwin.string(), std::string("--virtual"), std::string("--xwayland"), std::string("--socket"),
               std::string("glimora-kwin"), std::string("--width"), std::string("1920"), std::string("--height"),
-              std::string("1080"), std::string("--exit-with-session"), session.string()})
+              std::string("1080"), std::string("--scale"), std::string("1.5"), std::string("--exit-with-session"),
+              session.string()})
             command.push_back(value);
         ASSERT_GT(spawn(command, artefactPath(artefacts + "kwin.log").string()), 0);
         // The session's program names KWin's XWayland and D-Bus session.
@@ -146,12 +157,58 @@ private:
     std::string display_, wayland_;
 };
 
-TEST(OnKWin, TheDesignStartedBeforePlasmaStaysAbovePlasmasDesktopAndBelowItsPanel) {
+TEST(OnKWin, TheDesignIsSharpAtAFractionalScaleAndStaysAbovePlasmasDesktopAndBelowItsPanel) {
+    application();  // on xvfb-run's display: KWin's XWayland goes with KWin
     KWinSession kwin;
     ASSERT_NO_FATAL_FAILURE(kwin.start());
     QImage bare;
     ASSERT_TRUE(waitUntil([&] { return !(bare = kwin.screenshot()).isNull(); }, 20s)) << "no picture of KWin's screen";
     const QRect screen(QPoint(), bare.size());
+    ASSERT_EQ(screen.size(), QSize(2880, 1620));
+
+    {
+        // A design of cells with no overlay, whose edges lie between whole
+        // points (91 columns of 21.1 points), on a controller of this process.
+        test::ModelHarness harness;
+        std::shared_ptr<NotchViewModel> model = harness.make();
+        model->setShape(NotchShape::conic);
+        model->setPaletteIndex(9);
+        model->setVignette(false);
+        model->setScanlines(false);
+        model->setRgbSplit(false);
+        model->setPixelScale(7);
+        test::TempDir folder;
+        const PixelImageBuffer image = exportWithRenderer(model->makeRecipe("KWin", false), folder.path(), "export");
+        ASSERT_EQ(image.width, 1920);
+        const auto grid = WallpaperRenderer::cellGrid(makeExportSettings(*model), 1920, 1080);
+        setenv("WAYLAND_DISPLAY", kwin.wayland().c_str(), 1);
+        auto connection = WaylandConnection::open();
+        ASSERT_TRUE(connection && connection->layerShell() && connection->fractionalScale() &&
+                    connection->viewporter())
+            << "KWin offers no layer shell, fractional scale or viewporter";
+        WallpaperLayerSurfaceController controller(model, std::move(connection));
+        controller.show();
+        // KWin tells the surface its scale once it is shown: the first frame
+        // may be drawn at scale 1, and scaled up.
+        CellComparison cells;
+        EdgeSharpness edges;
+        QImage shot;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        do {
+            runEventLoopFor(200);
+            shot = kwin.screenshot();
+            if (shot.isNull()) break;
+            cells = compareCellCentres(shot, image, grid, 0, {}, 1.5);
+            edges = edgeSharpness(shot, grid, 1.5);
+        } while ((cells.differing > 0 || edges.blurred > 0) && std::chrono::steady_clock::now() < deadline);
+        keepScreenshot(shot, artefacts + "scale1.5.png");
+        EXPECT_EQ(controller.surface()->pixelSize(), QSize(2880, 1620));
+        EXPECT_EQ(cells.differing, 0) << "of " << cells.compared << " cell centres; first:\n" << cells.firstDifferences;
+        EXPECT_EQ(cells.compared, grid.columns * grid.rows);
+        EXPECT_GT(edges.telling, 10) << "of " << edges.edges << " edges: the grid tells no scaled-up frame apart";
+        EXPECT_EQ(edges.blurred, 0) << "of " << edges.edges << " edges";
+    }
+    runEventLoopFor(300);
 
     const pid_t glimora = spawn({"env", "DISPLAY=" + kwin.display(), "WAYLAND_DISPLAY=" + kwin.wayland(), kwin.mark(),
                                  GLIMORA_BINARY},
@@ -166,14 +223,19 @@ TEST(OnKWin, TheDesignStartedBeforePlasmaStaysAbovePlasmasDesktopAndBelowItsPane
             panel = xwayland.findNamed("Glimora Notch");
             return panel && xwayland.isViewable(panel);
         }, 20s)) << "glimora showed no panel";
+        // X11 places it in points; the picture is in device pixels, rounded outward.
         const Frame frame = xwayland.frame(panel);
-        capsule = QRect(frame.x, frame.y, frame.width, frame.height);
+        capsule = QRect(QPoint(int(frame.x * 1.5), int(frame.y * 1.5)),
+                        QPoint(int(std::ceil((frame.x + frame.width) * 1.5)),
+                               int(std::ceil((frame.y + frame.height) * 1.5))));
     }
-    QImage withDesign;
+    // Once at its scale: two pictures alike.
+    QImage withDesign, before;
     ASSERT_TRUE(waitUntil([&] {
-        withDesign = kwin.screenshot();
-        return !withDesign.isNull() && differingPixels(withDesign, bare, screen) > screen.width() * screen.height() / 2;
-    }, 20s)) << "no design on KWin's screen";
+        before = std::exchange(withDesign, kwin.screenshot());
+        return !withDesign.isNull() && withDesign == before &&
+               differingPixels(withDesign, bare, screen) > screen.width() * screen.height() / 2;
+    }, 20s)) << "no design on KWin's screen, or no still one";
     keepScreenshot(withDesign, artefacts + "before-plasma.png");
 
     // Plasma after glimora: its panel along the bottom edge covers the

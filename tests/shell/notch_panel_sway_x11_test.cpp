@@ -64,8 +64,16 @@ TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesWhenFootTakesTheFocus) 
             ASSERT_FALSE(at.isEmpty()) << name.toStdString();
             ASSERT_TRUE(clickAt(now.x + at.center().x(), now.y + at.center().y()));
         };
-        // Open, the panel has the keys and keeps them (sway gives them back
-        // to the window it had focused when another takes them itself).
+        // The open panel stays at the top centre with the keys (sway gives
+        // them back to the window it had focused when another takes them
+        // itself) once sway is done with it.
+        const auto staysAtTheTopWithTheKeys = [&](const Frame& open) {
+            std::this_thread::sleep_for(1500ms);
+            EXPECT_EQ(x11.frame(panel()), open) << "the open panel moved or closed";
+            EXPECT_EQ(open.x, (1920 - open.width) / 2);
+            EXPECT_EQ(open.y, 0);
+            EXPECT_EQ(x11.inputFocus(), panel()) << "the open panel lost the keys";
+        };
         const auto openByClick = [&](const std::string& step) {
             SCOPED_TRACE(step);
             ASSERT_TRUE(clickAt(960, 14));
@@ -74,11 +82,7 @@ TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesWhenFootTakesTheFocus) 
                 open = x11.frame(panel());
                 return open.height > 100 && x11.inputFocus() == panel();
             })) << "the panel did not open with the keys: " << open;
-            std::this_thread::sleep_for(1500ms);
-            EXPECT_EQ(x11.frame(panel()), open) << "the open panel moved or closed";
-            EXPECT_EQ(open.x, (1920 - open.width) / 2);
-            EXPECT_EQ(open.y, 0);
-            EXPECT_EQ(x11.inputFocus(), panel()) << "the open panel lost the keys";
+            staysAtTheTopWithTheKeys(open);
         };
         const auto closeByFocusingFoot = [&](const std::string& step) {
             SCOPED_TRACE(step);
@@ -89,10 +93,18 @@ TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesWhenFootTakesTheFocus) 
         ASSERT_NO_FATAL_FAILURE(openByClick("workspace 1"));
         const auto library = recipeHistoryURL(std::filesystem::path(std::getenv("XDG_DATA_HOME")));
         ASSERT_TRUE(library);
+        // A change of tab that changes the open panel's size (sway centres
+        // a floating window that does): the panel stays at the top centre.
+        const int historyHeight = layout.openHeight(NotchTab::history);
+        ASSERT_NE(x11.frame(panel()).height, historyHeight);
         ASSERT_NO_FATAL_FAILURE(
             clickControl(NotchTab::history, QString::fromStdString(std::string(title(NotchTab::history)))));
-        ASSERT_TRUE(waitUntil([&] { return x11.frame(panel()).height == layout.openHeight(NotchTab::history); }))
-            << "the History tab did not open: " << x11.frame(panel()) << " for " << layout.openHeight(NotchTab::history);
+        Frame changed;
+        ASSERT_TRUE(waitUntil([&] {
+            changed = x11.frame(panel());
+            return changed.height == historyHeight && changed.x == (1920 - changed.width) / 2 && changed.y == 0;
+        })) << "the History tab did not open at the top centre: " << changed << " for a height of " << historyHeight;
+        ASSERT_NO_FATAL_FAILURE(staysAtTheTopWithTheKeys(changed));
         ASSERT_NO_FATAL_FAILURE(clickControl(NotchTab::history, QStringLiteral("Name this design")));
         ASSERT_TRUE(xdotool({"type", "--delay", "30", "Dusk Rows"}));
         ASSERT_TRUE(xdotool({"key", "Return"}));
