@@ -8,4 +8,9 @@ QWidget* makeDesktopContentView(const std::shared_ptr<NotchViewModel>& model) {
     return new WallpaperCanvasView(*model);
 }
 
+void paintDesktopContent(QWidget& content, QPaintDevice& target, const QRegion& region) {
+    // Qt puts the top left of the region's bounding rectangle at the offset given.
+    content.render(&target, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+}
+
 }  // namespace glimora

@@ -8,6 +8,7 @@
 #include "platform/wayland/wayland_connection.hpp"
 #include "platform/wayland/wayland_layer_surface.hpp"
 #include "views/wallpaper_canvas_view.hpp"
+#include "windows/desktop_content.hpp"
 
 namespace glimora {
 
@@ -70,8 +71,9 @@ void WallpaperLayerSurfaceController::drawFrame() {
     // No memory for the buffers: the next change tries again, whole.
     whole_ = image == nullptr;
     if (!image) return;
-    // The same paint as the window's on X11, into the buffer instead.
-    window()->render(image, QPoint(), paint, QWidget::DrawChildren);
+    // The same paint as the window's on X11, into the buffer instead (the
+    // content fills the window from its origin).
+    if (QWidget* content = contentView()) paintDesktopContent(*content, *image, paint);
     surface_->endFrame();
     coverTimer_.start();
 }
