@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/memory_pages.hpp"
 
@@ -103,6 +104,26 @@ QRegion LiveFrameView::drawAhead() {
     if (suspended_ || width() <= 0 || height() <= 0) return {};
     if (!dirty_ && frame_.size() == framePixels()) return {};
     return render();
+}
+
+bool LiveFrameView::copyFrameTo(QImage& target, const QRegion& points) const {
+    if (dirty_ || frame_.isNull() || target.size() != frame_.size() || target.format() != frame_.format()) return false;
+    const qreal ratio = pixelRatio();
+    const auto toRow = std::size_t(target.bytesPerLine());
+    uchar* to = target.bits();
+    for (const QRect& rect : points) {
+        // Rounded outward: every pixel copied is the frame's own.
+        const int left = int(std::floor(rect.left() * ratio));
+        const int top = int(std::floor(rect.top() * ratio));
+        const QRect pixels = QRect(left, top, int(std::ceil((rect.right() + 1) * ratio)) - left,
+                                   int(std::ceil((rect.bottom() + 1) * ratio)) - top) &
+                             frame_.rect();
+        const auto bytes = std::size_t(pixels.width()) * 4;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            std::memcpy(to + std::size_t(y) * toRow + std::size_t(pixels.left()) * 4,
+                        frame_.constScanLine(y) + std::size_t(pixels.left()) * 4, bytes);
+    }
+    return true;
 }
 
 int LiveFrameView::frameThreads() { return WallpaperRenderer::LiveCanvasFrames::threads(); }

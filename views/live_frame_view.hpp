@@ -31,6 +31,12 @@ public:
     // (points) that changed.
     QRegion drawAhead();
 
+    // Copies the frame drawn last under `points` (the view's own
+    // coordinates) into `target` at the same places, as a paint puts them
+    // there: for a target of the frame's size and format, with no frame
+    // waiting to be drawn; otherwise copies nothing and returns false.
+    bool copyFrameTo(QImage& target, const QRegion& points) const;
+
     // Draws at `ratio` pixels per point rather than at its window's screen's
     // density: for a surface the window knows nothing of (0: the screen's).
     void setPixelRatio(qreal ratio) { pixelRatio_ = ratio; }

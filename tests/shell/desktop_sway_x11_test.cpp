@@ -16,7 +16,6 @@
 #include "platform/wayland/wayland_connection.hpp"
 #include "platform/wayland/wayland_layer_surface.hpp"
 #include "tests/state/model_harness.hpp"
-#include "windows/desktop_content.hpp"
 #include "windows/wallpaper_layer_surface_controller.hpp"
 
 // Xlib comes with the harnesses, after the Qt headers.
@@ -114,7 +113,7 @@ TEST_F(OnSway, TheDesignIsALayerSurfaceBelowEverythingSharpAtEachScaleAndEndsWit
             runEventLoopFor(300);
             QImage design(surface.pixelSize(), QImage::Format_RGB32);
             design.setDevicePixelRatio(surface.scale());
-            paintDesktopContent(*controller.contentView(), design, QRegion(QRect(QPoint(), surface.size())));
+            controller.contentView()->render(&design);
             const QImage shot = sway.screenshot(artefacts + name).convertToFormat(QImage::Format_RGB32);
             ASSERT_EQ(shot.size(), design.size());
             EXPECT_EQ(differingPixels(shot, design, shot.rect()), 0) << "of " << shot.width() * shot.height();
