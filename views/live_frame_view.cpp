@@ -151,6 +151,7 @@ QRegion LiveFrameView::render() {
         if (!frame_.isNull()) makePagesPresent(frame_.bits(), std::size_t(frame_.sizeInBytes()));
     }
     dirty_ = false;
+    pixels_.clear();
     if (frame_.isNull()) return {};  // no memory for a frame: the last paint stays
     const WallpaperRenderer::CanvasContext context{
         {frame_.bits(), frame_.width(), frame_.height(), frame_.bytesPerLine()}, ratio, frameThreads()};
@@ -158,6 +159,7 @@ QRegion LiveFrameView::render() {
     ++framesDrawn_;
     points_.clear();
     for (const WallpaperRenderer::PixelRect& rect : rects) {
+        pixels_.emplace_back(int(rect.x), int(rect.y), int(rect.width), int(rect.height));
         // Pixels to points, rounded outwards.
         const int left = int(std::floor(double(rect.x) / ratio));
         const int top = int(std::floor(double(rect.y) / ratio));

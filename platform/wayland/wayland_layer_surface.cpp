@@ -201,7 +201,8 @@ QImage* WaylandLayerSurface::beginFrame(const QRegion& changed, QRegion* paint) 
     if (!readyForFrame()) return nullptr;
     const QRect whole(QPoint(), size_);
     changed_ = changed & whole;
-    if (bufferPixels_ != pixelSize()) {
+    newBuffers_ = bufferPixels_ != pixelSize();
+    if (newBuffers_) {
         if (!makeBuffers()) return nullptr;
         for (Buffer& buffer : buffers_) buffer.stale = whole;
         changed_ = whole;
@@ -227,7 +228,7 @@ QImage* WaylandLayerSurface::beginFrame(const QRegion& changed, QRegion* paint) 
     return &drawing_->image;
 }
 
-void WaylandLayerSurface::endFrame() {
+void WaylandLayerSurface::endFrame(std::span<const QRect> changedPixels) {
     if (!drawing_ || !surface_) return;
     Buffer& sent = *std::exchange(drawing_, nullptr);
     for (Buffer& buffer : buffers_) buffer.stale = &buffer == &sent ? QRegion() : buffer.stale | changed_;
@@ -245,12 +246,22 @@ void WaylandLayerSurface::endFrame() {
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
     wl_surface_attach(surface_, sent.buffer, 0, 0);
-    for (const QRect& rect : changed_) {
-        if (connection_.compositorVersion() >= 4) {
-            const QRect pixels = pixelsOf(rect);
-            wl_surface_damage_buffer(surface_, pixels.x(), pixels.y(), pixels.width(), pixels.height());
-        } else {
-            wl_surface_damage(surface_, rect.x(), rect.y(), rect.width(), rect.height());
+    // Each rectangle is a request of its own: a frame's own rectangles are
+    // fewer than the banded region's, and hold only pixels that changed.
+    if (!changedPixels.empty() && !newBuffers_ && connection_.compositorVersion() >= 4) {
+        for (const QRect& rect : changedPixels) {
+            const QRect pixels = rect & QRect(QPoint(), bufferPixels_);
+            if (!pixels.isEmpty())
+                wl_surface_damage_buffer(surface_, pixels.x(), pixels.y(), pixels.width(), pixels.height());
+        }
+    } else {
+        for (const QRect& rect : changed_) {
+            if (connection_.compositorVersion() >= 4) {
+                const QRect pixels = pixelsOf(rect);
+                wl_surface_damage_buffer(surface_, pixels.x(), pixels.y(), pixels.width(), pixels.height());
+            } else {
+                wl_surface_damage(surface_, rect.x(), rect.y(), rect.width(), rect.height());
+            }
         }
     }
     static const wl_callback_listener listener = {&WaylandLayerSurface::frameCallbackDone};

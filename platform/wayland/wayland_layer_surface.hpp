@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct wl_buffer;
 struct wl_callback;
@@ -61,8 +62,10 @@ public:
     // Null when not readyForFrame().
     QImage* beginFrame(const QRegion& changed, QRegion* paint);
     // Sends that frame, damaged at the buffer pixels it changed, and asks
-    // for the compositor's callback for the next.
-    void endFrame();
+    // for the compositor's callback for the next: at `changedPixels` where
+    // the caller knows them (within `changed`), else at every pixel that
+    // `changed` touches.
+    void endFrame(std::span<const QRect> changedPixels = {});
 
     // Frames sent so far.
     int framesSent() const { return framesSent_; }
@@ -116,6 +119,7 @@ private:
     Buffer* drawing_ = nullptr;  // between beginFrame and endFrame
     Buffer* sent_ = nullptr;     // the last frame sent, which shows every change
     QRegion changed_;
+    bool newBuffers_ = false;  // the frame is drawn whole into them
     wl_shm_pool* pool_ = nullptr;
     void* memory_ = nullptr;
     std::size_t bytes_ = 0;
