@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/memory_pages.hpp"
 
@@ -105,6 +106,26 @@ QRegion LiveFrameView::drawAhead() {
     return render();
 }
 
+bool LiveFrameView::copyFrameTo(QImage& target, const QRegion& points) const {
+    if (dirty_ || frame_.isNull() || target.size() != frame_.size() || target.format() != frame_.format()) return false;
+    const qreal ratio = pixelRatio();
+    const auto toRow = std::size_t(target.bytesPerLine());
+    uchar* to = target.bits();
+    for (const QRect& rect : points) {
+        // Rounded outward: every pixel copied is the frame's own.
+        const int left = int(std::floor(rect.left() * ratio));
+        const int top = int(std::floor(rect.top() * ratio));
+        const QRect pixels = QRect(left, top, int(std::ceil((rect.right() + 1) * ratio)) - left,
+                                   int(std::ceil((rect.bottom() + 1) * ratio)) - top) &
+                             frame_.rect();
+        const auto bytes = std::size_t(pixels.width()) * 4;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            std::memcpy(to + std::size_t(y) * toRow + std::size_t(pixels.left()) * 4,
+                        frame_.constScanLine(y) + std::size_t(pixels.left()) * 4, bytes);
+    }
+    return true;
+}
+
 int LiveFrameView::frameThreads() { return WallpaperRenderer::LiveCanvasFrames::threads(); }
 
 void LiveFrameView::renderPending() {
@@ -130,6 +151,7 @@ QRegion LiveFrameView::render() {
         if (!frame_.isNull()) makePagesPresent(frame_.bits(), std::size_t(frame_.sizeInBytes()));
     }
     dirty_ = false;
+    pixels_.clear();
     if (frame_.isNull()) return {};  // no memory for a frame: the last paint stays
     const WallpaperRenderer::CanvasContext context{
         {frame_.bits(), frame_.width(), frame_.height(), frame_.bytesPerLine()}, ratio, frameThreads()};
@@ -137,6 +159,7 @@ QRegion LiveFrameView::render() {
     ++framesDrawn_;
     points_.clear();
     for (const WallpaperRenderer::PixelRect& rect : rects) {
+        pixels_.emplace_back(int(rect.x), int(rect.y), int(rect.width), int(rect.height));
         // Pixels to points, rounded outwards.
         const int left = int(std::floor(double(rect.x) / ratio));
         const int top = int(std::floor(double(rect.y) / ratio));

@@ -31,6 +31,17 @@ public:
     // (points) that changed.
     QRegion drawAhead();
 
+    // The rectangles of pixels that the frame drawn last changed (they may
+    // overlap): within the part of the view drawAhead() returned for it,
+    // and closer, unrounded and unmerged.
+    const std::vector<QRect>& changedPixels() const { return pixels_; }
+
+    // Copies the frame drawn last under `points` (the view's own
+    // coordinates) into `target` at the same places, as a paint puts them
+    // there: for a target of the frame's size and format, with no frame
+    // waiting to be drawn; otherwise copies nothing and returns false.
+    bool copyFrameTo(QImage& target, const QRegion& points) const;
+
     // Draws at `ratio` pixels per point rather than at its window's screen's
     // density: for a surface the window knows nothing of (0: the screen's).
     void setPixelRatio(qreal ratio) { pixelRatio_ = ratio; }
@@ -79,6 +90,7 @@ private:
     QImage frame_;
     WallpaperRenderer::LiveCanvasFrames frames_;
     QRegion changed_;
+    std::vector<QRect> pixels_;
     std::vector<QRect> points_;  // a frame's changed rectangles, kept for their storage
     std::vector<QRect> bands_;
     std::vector<int> edges_;

@@ -7,7 +7,9 @@
 
 #include "platform/wayland/wayland_connection.hpp"
 #include "platform/wayland/wayland_layer_surface.hpp"
+#include "views/live_frame_view.hpp"
 #include "views/wallpaper_canvas_view.hpp"
+#include "windows/desktop_content.hpp"
 
 namespace glimora {
 
@@ -62,6 +64,9 @@ void WallpaperLayerSurfaceController::drawFrame() {
     if (!surface_ || !(wanted_ || whole_) || !surface_->readyForFrame()) return;
     auto* canvas = qobject_cast<WallpaperCanvasView*>(contentView());
     QRegion changed = canvas ? canvas->drawAhead() : QRegion();
+    // A frame of the processor knows its changed pixels, on the buffer's
+    // grid but in a frame drawn whole (a new size or scale).
+    const auto* view = canvas && !whole_ ? qobject_cast<const LiveFrameView*>(canvas->currentView()) : nullptr;
     if (whole_) changed = QRect(QPoint(), surface_->size());
     wanted_ = false;
     if (changed.isEmpty()) return;
@@ -70,9 +75,10 @@ void WallpaperLayerSurfaceController::drawFrame() {
     // No memory for the buffers: the next change tries again, whole.
     whole_ = image == nullptr;
     if (!image) return;
-    // The same paint as the window's on X11, into the buffer instead.
-    window()->render(image, QPoint(), paint, QWidget::DrawChildren);
-    surface_->endFrame();
+    // The same paint as the window's on X11, into the buffer instead (the
+    // content fills the window from its origin).
+    if (QWidget* content = contentView()) paintDesktopContent(*content, *image, paint);
+    surface_->endFrame(view ? std::span<const QRect>(view->changedPixels()) : std::span<const QRect>());
     coverTimer_.start();
 }
 

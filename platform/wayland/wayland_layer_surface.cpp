@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "fractional-scale-v1-client-protocol.h"
@@ -163,8 +164,8 @@ bool WaylandLayerSurface::makeBuffers() {
         wl_buffer_add_listener(buffer.buffer, &listener, this);
         // XRGB8888 is 0xXXRRGGBB words in little-endian order: Qt's RGB32
         // on the processors Glimora runs on, as the views draw their frames.
-        buffer.image = QImage(static_cast<uchar*>(memory_) + i * one, pixels.width(), pixels.height(),
-                              qsizetype(stride), QImage::Format_RGB32);
+        buffer.pixels = static_cast<uchar*>(memory_) + i * one;
+        buffer.image = QImage(buffer.pixels, pixels.width(), pixels.height(), qsizetype(stride), QImage::Format_RGB32);
         buffer.busy = false;
     }
     bufferPixels_ = pixels;
@@ -177,6 +178,7 @@ void WaylandLayerSurface::releaseBuffers() {
         if (buffer.buffer) wl_buffer_destroy(buffer.buffer);
         buffer = Buffer{};
     }
+    sent_ = nullptr;
     if (pool_) wl_shm_pool_destroy(pool_);
     if (memory_) munmap(memory_, bytes_);
     pool_ = nullptr;
@@ -185,11 +187,22 @@ void WaylandLayerSurface::releaseBuffers() {
     bufferPixels_ = QSize();
 }
 
+QRect WaylandLayerSurface::pixelsOf(const QRect& points) const {
+    // Rounded outward, within the buffer.
+    const double ratio = scale();
+    const int left = int(std::floor(points.left() * ratio));
+    const int top = int(std::floor(points.top() * ratio));
+    const int right = int(std::ceil((points.right() + 1) * ratio));
+    const int bottom = int(std::ceil((points.bottom() + 1) * ratio));
+    return QRect(left, top, right - left, bottom - top) & QRect(QPoint(), bufferPixels_);
+}
+
 QImage* WaylandLayerSurface::beginFrame(const QRegion& changed, QRegion* paint) {
     if (!readyForFrame()) return nullptr;
     const QRect whole(QPoint(), size_);
     changed_ = changed & whole;
-    if (bufferPixels_ != pixelSize()) {
+    newBuffers_ = bufferPixels_ != pixelSize();
+    if (newBuffers_) {
         if (!makeBuffers()) return nullptr;
         for (Buffer& buffer : buffers_) buffer.stale = whole;
         changed_ = whole;
@@ -197,15 +210,30 @@ QImage* WaylandLayerSurface::beginFrame(const QRegion& changed, QRegion* paint) 
     const auto free = std::find_if(buffers_.begin(), buffers_.end(), [](const Buffer& buffer) { return !buffer.busy; });
     drawing_ = &*free;
     drawing_->image.setDevicePixelRatio(scale());
-    *paint = (changed_ | drawing_->stale) & whole;
+    // The buffer sent last shows every frame so far: what this one missed of
+    // them is copied from it, row by row, but where this frame paints anew.
+    // Repainting it would cost the content's paint over again.
+    if (sent_ && sent_ != drawing_) {
+        const std::size_t stride = std::size_t(bufferPixels_.width()) * 4;
+        for (const QRect& points : drawing_->stale - changed_) {
+            const QRect pixels = pixelsOf(points);
+            const std::size_t offset = std::size_t(pixels.top()) * stride + std::size_t(pixels.left()) * 4;
+            for (int row = 0; row < pixels.height(); ++row)
+                std::memcpy(drawing_->pixels + offset + row * stride, sent_->pixels + offset + row * stride,
+                            std::size_t(pixels.width()) * 4);
+        }
+        drawing_->stale = QRegion();
+    }
+    *paint = changed_;
     return &drawing_->image;
 }
 
-void WaylandLayerSurface::endFrame() {
+void WaylandLayerSurface::endFrame(std::span<const QRect> changedPixels) {
     if (!drawing_ || !surface_) return;
     Buffer& sent = *std::exchange(drawing_, nullptr);
     for (Buffer& buffer : buffers_) buffer.stale = &buffer == &sent ? QRegion() : buffer.stale | changed_;
     sent.busy = true;
+    sent_ = &sent;
     if (viewport_) {
         wp_viewport_set_destination(viewport_, size_.width(), size_.height());
     } else if (bufferScale_ != integerScale_) {
@@ -218,17 +246,22 @@ void WaylandLayerSurface::endFrame() {
     wl_surface_set_opaque_region(surface_, opaque);
     wl_region_destroy(opaque);
     wl_surface_attach(surface_, sent.buffer, 0, 0);
-    const double ratio = scale();
-    for (const QRect& rect : changed_) {
-        if (connection_.compositorVersion() >= 4) {
-            // In buffer pixels, rounded outward.
-            const int left = int(std::floor(rect.left() * ratio));
-            const int top = int(std::floor(rect.top() * ratio));
-            const int right = int(std::ceil((rect.right() + 1) * ratio));
-            const int bottom = int(std::ceil((rect.bottom() + 1) * ratio));
-            wl_surface_damage_buffer(surface_, left, top, right - left, bottom - top);
-        } else {
-            wl_surface_damage(surface_, rect.x(), rect.y(), rect.width(), rect.height());
+    // Each rectangle is a request of its own: a frame's own rectangles are
+    // fewer than the banded region's, and hold only pixels that changed.
+    if (!changedPixels.empty() && !newBuffers_ && connection_.compositorVersion() >= 4) {
+        for (const QRect& rect : changedPixels) {
+            const QRect pixels = rect & QRect(QPoint(), bufferPixels_);
+            if (!pixels.isEmpty())
+                wl_surface_damage_buffer(surface_, pixels.x(), pixels.y(), pixels.width(), pixels.height());
+        }
+    } else {
+        for (const QRect& rect : changed_) {
+            if (connection_.compositorVersion() >= 4) {
+                const QRect pixels = pixelsOf(rect);
+                wl_surface_damage_buffer(surface_, pixels.x(), pixels.y(), pixels.width(), pixels.height());
+            } else {
+                wl_surface_damage(surface_, rect.x(), rect.y(), rect.width(), rect.height());
+            }
         }
     }
     static const wl_callback_listener listener = {&WaylandLayerSurface::frameCallbackDone};

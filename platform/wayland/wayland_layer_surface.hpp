@@ -2,9 +2,10 @@
 // bottom layer of the main output (above the compositor's own background,
 // below every window and panel), anchored to its four edges, over other
 // surfaces' exclusive zones, never taking the keyboard, letting every click
-// through. Frames go out in two shared-memory buffers, each drawn again only
-// where it is older than the frame before, at the output's scale (fractional
-// where the compositor offers it), one after each frame callback.
+// through. Frames go out in two shared-memory buffers at the output's scale
+// (fractional where the compositor offers it), one after each frame
+// callback: the buffer taken up copies from the one sent last what it
+// missed of the frames since, and the caller paints only what changed.
 #pragma once
 
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 struct wl_buffer;
 struct wl_callback;
@@ -55,13 +57,15 @@ public:
     // come, a buffer free.
     bool readyForFrame() const;
     // The image of the buffer to draw the next frame in (its device pixel
-    // ratio is the scale) and, in `paint`, the part of it (points) to draw:
-    // `changed` and whatever the buffer missed of the frames since it was
-    // last drawn. Null when not readyForFrame().
+    // ratio is the scale), showing the last frame sent, and, in `paint`, the
+    // part of it (points) to draw: `changed`, or all of it in new buffers.
+    // Null when not readyForFrame().
     QImage* beginFrame(const QRegion& changed, QRegion* paint);
-    // Sends that frame, damaged where it changed, and asks for the
-    // compositor's callback for the next.
-    void endFrame();
+    // Sends that frame, damaged at the buffer pixels it changed, and asks
+    // for the compositor's callback for the next: at `changedPixels` where
+    // the caller knows them (within `changed`), else at every pixel that
+    // `changed` touches.
+    void endFrame(std::span<const QRect> changedPixels = {});
 
     // Frames sent so far.
     int framesSent() const { return framesSent_; }
@@ -78,6 +82,7 @@ private:
     struct Buffer {
         wl_buffer* buffer = nullptr;
         QImage image;
+        uchar* pixels = nullptr;
         QRegion stale;  // points this buffer shows older than the last frame sent
         bool busy = false;
     };
@@ -87,6 +92,8 @@ private:
     void releaseBuffers();
     bool makeBuffers();
     void updateScale();
+    // The buffer pixels a rectangle of points touches.
+    QRect pixelsOf(const QRect& points) const;
 
     static void configure(void* data, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
                           std::uint32_t height);
@@ -110,7 +117,9 @@ private:
 
     std::array<Buffer, 2> buffers_;
     Buffer* drawing_ = nullptr;  // between beginFrame and endFrame
+    Buffer* sent_ = nullptr;     // the last frame sent, which shows every change
     QRegion changed_;
+    bool newBuffers_ = false;  // the frame is drawn whole into them
     wl_shm_pool* pool_ = nullptr;
     void* memory_ = nullptr;
     std::size_t bytes_ = 0;

@@ -91,13 +91,13 @@ TEST_F(OnSway, TheDesignIsALayerSurfaceBelowEverythingSharpAtEachScaleAndEndsWit
         const EdgeSharpness edges = edgeSharpness(scaled, grid, 2);
         EXPECT_GT(edges.telling, 10) << "of " << edges.edges << " edges: the grid tells no scaled-up frame apart";
         EXPECT_EQ(edges.blurred, 0) << "of " << edges.edges << " edges";
-        ASSERT_TRUE(sway.swaymsg("output HEADLESS-1 resolution 1920x1080 scale 1"));
 
         // Animating (on a clock that runs), frames follow the compositor's
-        // callbacks; under a full-screen window it sends none, and none are drawn.
+        // callbacks, each changing parts of the design; once the clock
+        // stops, the output is the design's last frame pixel for pixel, at
+        // each scale. Under a full-screen window it sends none, and none are drawn.
         QTimer clock;
         QObject::connect(&clock, &QTimer::timeout, [&] { harness.clock->advance(0.01); });
-        clock.start(10);
         model->toggleAnimation();
         ASSERT_TRUE(model->animationPlaying());
         const WaylandLayerSurface& surface = *controller.surface();
@@ -106,7 +106,22 @@ TEST_F(OnSway, TheDesignIsALayerSurfaceBelowEverythingSharpAtEachScaleAndEndsWit
             runEventLoopFor(milliseconds);
             return surface.framesSent() - before;
         };
-        EXPECT_GT(framesOver(1000), 10) << "an animation on an empty workspace";
+        const auto animatedAndStopped = [&](const std::string& name) {
+            clock.start(10);
+            EXPECT_GT(framesOver(1000), 10) << "an animation on an empty workspace";
+            clock.stop();
+            runEventLoopFor(300);
+            QImage design(surface.pixelSize(), QImage::Format_RGB32);
+            design.setDevicePixelRatio(surface.scale());
+            controller.contentView()->render(&design);
+            const QImage shot = sway.screenshot(artefacts + name).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shot.size(), design.size());
+            EXPECT_EQ(differingPixels(shot, design, shot.rect()), 0) << "of " << shot.width() * shot.height();
+        };
+        animatedAndStopped("animated-scale2.png");
+        ASSERT_TRUE(sway.swaymsg("output HEADLESS-1 resolution 1920x1080 scale 1"));
+        animatedAndStopped("animated-scale1.png");
+        clock.start(10);
         const pid_t foot = sway.startFoot();
         ASSERT_GT(foot, 0);
         ASSERT_TRUE(sway.swaymsg("fullscreen enable"));

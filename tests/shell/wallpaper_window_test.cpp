@@ -111,6 +111,47 @@ TEST(WallpaperWindow, ShowsTheLiveCanvasOfTheCurrentDesign) {
     EXPECT_EQ(content->window(), controller.window());
 }
 
+TEST(WallpaperWindow, ContentPaintedOverARegionShowsEachPointAtItsPlace) {
+    // As a layer surface's buffer takes it: in parts, away from the origin,
+    // at one and two pixels a point, into the frame's own format (copied)
+    // and another (painted).
+    test::ModelHarness harness;
+    const auto model = makeModel(harness);
+    const std::unique_ptr<QWidget> content(makeDesktopContentView(model));
+    auto& canvas = dynamic_cast<WallpaperCanvasView&>(*content);
+    content->resize(320, 180);
+    const QRegion region = QRegion(200, 100, 40, 30) | QRegion(60, 140, 25, 20);
+    for (const int ratio : {1, 2}) {
+        canvas.setPixelRatio(ratio);
+        canvas.drawAhead();
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            SCOPED_TRACE(testing::Message() << "ratio " << ratio << ", format " << format);
+            const auto blank = [&] {
+                QImage target(content->size() * ratio, format);
+                target.setDevicePixelRatio(ratio);
+                target.fill(Qt::magenta);
+                return target;
+            };
+            QImage whole = blank();
+            content->render(&whole);
+            QImage parts = blank();
+            paintDesktopContent(*content, parts, region);
+            // The design differs between the region and the origin: a part
+            // drawn at the wrong place shows.
+            const QRect first = region.boundingRect();
+            EXPECT_NE(whole.copy(QRect(first.topLeft() * ratio, first.size() * ratio)),
+                      whole.copy(QRect(QPoint(), first.size() * ratio)));
+            int wrong = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    wrong += parts.pixel(x, y) != (region.contains(QPoint(x / ratio, y / ratio))
+                                                       ? whole.pixel(x, y)
+                                                       : QColor(Qt::magenta).rgb());
+            EXPECT_EQ(wrong, 0) << "of " << whole.width() * whole.height() << " pixels";
+        }
+    }
+}
+
 void drawnAheadOnceAndShownAsDrawn(bool preparesSurface) {
     SCOPED_TRACE(preparesSurface ? "backing store prepared ahead" : "plain path");
     test::ModelHarness harness;
