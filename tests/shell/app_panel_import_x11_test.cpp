@@ -81,9 +81,9 @@ class ImportThroughTheAppPanel : public ::testing::Test {
 protected:
     void SetUp() override {
         application();  // for the panel's layout in this process
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
         const QImage screen = x11.image();
-        ASSERT_EQ(screen.size(), QSize(1920, 1080)) << "this test runs under xvfb-run at 1920x1080";
+        ASSERT_EQ(screen.size(), QSize(1920, 1080)) << "this test runs under Xvfb at 1920x1080";
         const std::filesystem::path home = std::getenv("HOME");
         pictures = home / "Pictures";
         std::filesystem::create_directories(pictures);

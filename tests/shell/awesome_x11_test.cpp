@@ -1,7 +1,7 @@
 // The built glimora under awesome, which frames every window it manages in a
 // border and places it by its own rules (both windows below its bar, at
 // +1+22), and whose bar, a window it does not manage, declares its strut but
-// no work area. Run by ctest inside `xvfb-run` at 1920x1080 with an awesome
+// no work area. Run by ctest inside an Xvfb at 1920x1080 with an awesome
 // of the test's own (its default configuration, the bar at the top).
 #include "tests/shell/capsule_placement.hpp"
 

@@ -1,7 +1,7 @@
 // The built glimora under bspwm, which publishes no work area: a bar's strut
 // (_NET_WM_STRUT_PARTIAL) is all that says where the bar is, and a bar
 // (re)started after glimora goes above the capsule. Run by ctest inside
-// `xvfb-run` at 1920x1080 with a bspwm of the test's own (no configuration)
+// an Xvfb at 1920x1080 with a bspwm of the test's own (no configuration)
 // and a bar of the test's own.
 #include "tests/shell/capsule_placement.hpp"
 

@@ -12,8 +12,8 @@ namespace glimora::x11test {
 class CapsulePlacement : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
-        ASSERT_EQ(x11.image().size(), QSize(1920, 1080)) << "this test runs under xvfb-run at 1920x1080";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
+        ASSERT_EQ(x11.image().size(), QSize(1920, 1080)) << "this test runs under Xvfb at 1920x1080";
         ASSERT_NO_FATAL_FAILURE(glimora.start(x11, "top"));
     }
     void TearDown() override {

@@ -33,7 +33,7 @@ protected:
         application();
         QScreen* screen = QGuiApplication::primaryScreen();
         ASSERT_NE(screen, nullptr);
-        ASSERT_EQ(screen->geometry().size(), QSize(1920, 1080)) << "this test runs under xvfb-run at 1920x1080";
+        ASSERT_EQ(screen->geometry().size(), QSize(1920, 1080)) << "this test runs under Xvfb at 1920x1080";
         model = std::shared_ptr<NotchViewModel>(harness.make());
         // Cells with no overlay, so that each cell centre is the cell's colour.
         model->setVignette(false);

@@ -3,7 +3,7 @@
 // client still stops the desktop's frames (how soon is printed), taking it away
 // (unmapped or minimised) draws the animation's current frame at once, and a
 // window over part of the screen leaves the desktop animating. Run by ctest
-// inside `xvfb-run` at 1920x1080, with an openbox and an xcompmgr of its own.
+// inside an Xvfb at 1920x1080, with an openbox and an xcompmgr of its own.
 #include <gtest/gtest.h>
 
 // Qt before Xlib: Xlib's macros break Qt's headers.
@@ -75,7 +75,7 @@ protected:
     static void SetUpTestSuite() {
         application();
         x11 = new x11test::X11;
-        ASSERT_NE(x11->display(), nullptr) << "this test runs under xvfb-run";
+        ASSERT_NE(x11->display(), nullptr) << "this test runs under Xvfb";
         windowManager = x11test::spawn({"openbox", "--sm-disable"});
         ASSERT_GT(windowManager, 0) << "openbox could not be started";
         ASSERT_TRUE(processEventsUntil([] { return x11->hasWindowManager(); }, 10000)) << "openbox did not come up";

@@ -2,7 +2,7 @@
 // without a changed cell send nothing, partly changed ones only their
 // rectangles (and the screen equals a whole frame), and a covered desktop
 // draws nothing until it shows again at the animation's current time. Run by
-// ctest inside `xvfb-run` at 1920x1080, with an openbox of the test's own.
+// ctest inside an Xvfb at 1920x1080, with an openbox of the test's own.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -89,7 +89,7 @@ protected:
     static void SetUpTestSuite() {
         application();
         display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr) << "this test runs under xvfb-run";
+        ASSERT_NE(display, nullptr) << "this test runs under Xvfb";
     }
     static void TearDownTestSuite() {
         if (display) XCloseDisplay(display);

@@ -3,7 +3,7 @@
 // once the X server shows it: read back from the root window at that moment,
 // the screen equals the frame. So on both paths: with the backing store
 // prepared ahead (then the first paint only copies, and is the only one) and
-// without. Run by ctest inside `xvfb-run` at 1920x1080.
+// without. Run by ctest inside an Xvfb at 1920x1080.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -128,7 +128,7 @@ TEST(DesktopFirstFrame, IsOnTheScreenWhenTheWindowSaysSo) {
         GTEST_SKIP() << "the store is prepared ahead only on the Qt versions where this test was seen to pass: to add "
                         "this one, run it with the check above removed";
     X11 x11;
-    ASSERT_NE(x11.display(), nullptr) << "this test runs under xvfb-run";
+    ASSERT_NE(x11.display(), nullptr) << "this test runs under Xvfb";
     const FirstShow first = showFirstFrame(x11, true, "desktop_first_frame_x11_test");
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(first.framesDrawn, 1);  // drawn ahead, not again
@@ -152,7 +152,7 @@ TEST(DesktopFirstFrame, ThePlainPathShowsItToo) {
     // window makes its store at the first paint: later, the same frame.
     application();
     X11 x11;
-    ASSERT_NE(x11.display(), nullptr) << "this test runs under xvfb-run";
+    ASSERT_NE(x11.display(), nullptr) << "this test runs under Xvfb";
     const FirstShow first = showFirstFrame(x11, false, "desktop_first_frame_x11_test/plain");
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(first.framesDrawn, 1);

@@ -1,5 +1,5 @@
 // The built glimora under KWin, Plasma's compositor, through its XWayland:
-// run by ctest inside `xvfb-run`, with a KWin of the test's own on a virtual
+// run by ctest inside an Xvfb, with a KWin of the test's own on a virtual
 // output of 1920x1080 points at scale 1.5 (as nobody under root, as sway in
 // the sway tests), its screen read at its device pixels through KWin's
 // screenshot interface over D-Bus. KWin offers a fractional scale there: the
@@ -158,7 +158,7 @@ private:
 };
 
 TEST(OnKWin, TheDesignIsSharpAtAFractionalScaleAndStaysAbovePlasmasDesktopAndBelowItsPanel) {
-    application();  // on xvfb-run's display: KWin's XWayland goes with KWin
+    application();  // on Xvfb's display: KWin's XWayland goes with KWin
     KWinSession kwin;
     ASSERT_NO_FATAL_FAILURE(kwin.start());
     QImage bare;

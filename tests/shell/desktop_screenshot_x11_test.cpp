@@ -16,7 +16,7 @@ using namespace x11test;
 TEST(DesktopScreenshot, CellCentresEqualTheExportedWallpaper) {
     application();
     X11 x11;
-    ASSERT_NE(x11.display(), nullptr) << "this test runs under xvfb-run";
+    ASSERT_NE(x11.display(), nullptr) << "this test runs under Xvfb";
     const int width = DisplayWidth(x11.display(), DefaultScreen(x11.display()));
     const int height = DisplayHeight(x11.display(), DefaultScreen(x11.display()));
     ASSERT_EQ(width, 1920) << "the screen must have an export size";

@@ -1,5 +1,5 @@
 // The design under sway, a Wayland compositor whose XWayland window manager
-// has no desktop window type: run by ctest inside `xvfb-run`, with a headless
+// has no desktop window type: run by ctest inside an Xvfb, with a headless
 // sway of the test's own (1920x1080, its bar at the top). The design goes on
 // a layer surface of our own Wayland connection: the exported design cell for
 // cell at scale 1 and, after the output turns 3840x2160 at scale 2, at the
@@ -32,7 +32,7 @@ const std::string artefacts = "desktop_sway_x11_test/";
 class OnSway : public ::testing::Test {
 protected:
     void SetUp() override {
-        application();  // on xvfb-run's display: sway's XWayland goes with sway
+        application();  // on Xvfb's display: sway's XWayland goes with sway
         // A design of cells with no overlay, whose edges lie between whole
         // points (91 columns of 21.1 points).
         model->setShape(NotchShape::conic);

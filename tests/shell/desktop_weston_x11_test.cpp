@@ -1,6 +1,6 @@
 // The built glimora under weston, a Wayland compositor whose XWayland window
 // manager has no desktop window type and which offers no layer shell: run by
-// ctest inside `xvfb-run`, with a headless weston of the test's own and its
+// ctest inside an Xvfb, with a headless weston of the test's own and its
 // XWayland (as nobody under root, as sway in the sway tests). glimora says
 // in one line that it cannot place the design, puts no window of its own on
 // weston's desktop, and still shows its panel.

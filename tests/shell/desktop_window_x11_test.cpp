@@ -1,5 +1,5 @@
 // The desktop window under a real X server and window manager: run by ctest
-// inside `xvfb-run`, with an openbox of the test's own.
+// inside an Xvfb, with an openbox of the test's own.
 #include "tests/shell/fake_gsettings.hpp"
 #include "tests/shell/x11_harness.hpp"
 

@@ -1,6 +1,6 @@
 // The built glimora under fluxbox, which puts a window it first maps at 0,0
 // whatever place the window asks for, and takes a move after that. Run by
-// ctest inside `xvfb-run` at 1920x1080 with a fluxbox of the test's own (its
+// ctest inside an Xvfb at 1920x1080 with a fluxbox of the test's own (its
 // default configuration, its toolbar at the bottom).
 #include "tests/shell/capsule_placement.hpp"
 

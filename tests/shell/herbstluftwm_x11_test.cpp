@@ -1,6 +1,6 @@
 // The built glimora under herbstluftwm, which has no above or sticky state:
 // it would float the capsule in its own frame at a place of its choosing, on
-// one tag only. Run by ctest inside `xvfb-run` at 1920x1080 with a
+// one tag only. Run by ctest inside an Xvfb at 1920x1080 with a
 // herbstluftwm of the test's own (its default configuration).
 #include "tests/shell/capsule_placement.hpp"
 

@@ -27,7 +27,7 @@ class KeptDesignAcrossRuns : public ::testing::Test {
 protected:
     void SetUp() override {
         application();  // for the panel's layout in this process
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
         const auto preferences = std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "glimora" / "preferences.json";
         std::filesystem::create_directories(preferences.parent_path());
         std::ofstream(preferences) << R"({"launchAtLogin": false, "notchPlacement": "top"})";

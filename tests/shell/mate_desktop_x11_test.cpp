@@ -1,7 +1,7 @@
 // The built glimora beside MATE's desktop: caja draws the wallpaper and its
 // icons in one opaque desktop window, which marco stacks in the same layer as
 // ours and raises when it is clicked (ours lets the click through to it).
-// Run by ctest inside `xvfb-run` at 1920x1080 on a D-Bus session of its own
+// Run by ctest inside an Xvfb at 1920x1080 on a D-Bus session of its own
 // (caja needs one), with a marco of the test's own and real X input.
 #include "tests/shell/x11_harness.hpp"
 
@@ -22,7 +22,7 @@ const std::string artefacts = "mate_desktop_x11_test/";
 class BesideCaja : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
         // Caja's settings from their defaults, none of the machine's.
         setenv("GSETTINGS_BACKEND", "memory", 1);
     }

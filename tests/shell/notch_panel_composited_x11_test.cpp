@@ -3,7 +3,7 @@
 // outline's antialiased edge blends into what lies below; without one, the
 // outline is the window's shape, cut to whole pixels. The panel follows the
 // compositing manager as it goes and comes back. Run by ctest inside
-// `xvfb-run` at 1920x1080, with an openbox and an xcompmgr of its own.
+// an Xvfb at 1920x1080, with an openbox and an xcompmgr of its own.
 #include "tests/shell/x11_harness.hpp"
 
 #include <X11/extensions/shape.h>
@@ -40,7 +40,7 @@ class ComposedPanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         x11 = new X11;
-        ASSERT_NE(x11->display(), nullptr) << "this test runs under xvfb-run";
+        ASSERT_NE(x11->display(), nullptr) << "this test runs under Xvfb";
         compositor = new Compositor(*x11);
         windowManager = spawn({"openbox", "--sm-disable"});
         ASSERT_GT(windowManager, 0) << "openbox could not be started";

@@ -1,5 +1,5 @@
 // The built glimora under sway, a Wayland compositor, through its XWayland:
-// run by ctest inside `xvfb-run` (the plain X server the test tells XWayland
+// run by ctest inside an Xvfb (the plain X server the test tells XWayland
 // apart from), with a headless sway of the test's own at 1920x1080, scale 1,
 // its bar at the top, and foot, a Wayland terminal, as the program in use.
 // The closed panel sits at the top edge on every workspace; a click (real X
@@ -31,7 +31,7 @@ std::string readFile(const std::filesystem::path& path) {
 TEST(UnderSway, ThePanelOpensOnAClickTakesTypingAndClosesWhenFootTakesTheFocus) {
     {
         X11 xvfb;
-        ASSERT_NE(xvfb.display(), nullptr) << "run under xvfb-run";
+        ASSERT_NE(xvfb.display(), nullptr) << "run under Xvfb";
         EXPECT_FALSE(runsOnXWayland(xvfb.display()));
     }
     // The panel's layout in this process, on Xvfb: its windows (titled as

@@ -1,6 +1,6 @@
 // The notch panel of the running application under a real X server and
 // window manager, driven by real X input (xdotool): run by ctest inside
-// `xvfb-run` at 1920x1080, with an openbox of the test's own.
+// an Xvfb at 1920x1080, with an openbox of the test's own.
 #include "tests/shell/x11_harness.hpp"
 
 #include "geometry/notch_outline.hpp"

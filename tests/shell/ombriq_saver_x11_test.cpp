@@ -54,7 +54,7 @@ protected:
 
     void SetUp() override {
         display_ = sharedDisplay();
-        ASSERT_NE(display_, nullptr) << "this test runs under xvfb-run";
+        ASSERT_NE(display_, nullptr) << "this test runs under Xvfb";
         const int screen = DefaultScreen(display_);
         window_ = XCreateSimpleWindow(display_, RootWindow(display_, screen), 0, 0, 640, 360, 0, 0,
                                       BlackPixel(display_, screen));

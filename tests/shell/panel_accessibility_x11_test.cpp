@@ -1,7 +1,7 @@
 // The open notch panel as a screen reader finds it: the running application
 // publishes its accessibility tree over AT-SPI (at-spi2-core), and the test
 // reads it from outside the process with pyatspi (accessibility_tree.py), as
-// Orca would. Run by ctest inside dbus-run-session and xvfb-run at
+// Orca would. Run by ctest inside dbus-run-session and Xvfb at
 // 1920x1080, with an openbox of its own.
 #include "tests/shell/x11_harness.hpp"
 

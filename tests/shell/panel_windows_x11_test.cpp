@@ -50,8 +50,8 @@ class PanelAmongWindows : public ::testing::Test {
 protected:
     void SetUp() override {
         application();  // for the panel's layout in this process
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
-        ASSERT_EQ(x11.image().size(), QSize(1920, 1080)) << "this test runs under xvfb-run at 1920x1080";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
+        ASSERT_EQ(x11.image().size(), QSize(1920, 1080)) << "this test runs under Xvfb at 1920x1080";
     }
 
     void TearDown() override {

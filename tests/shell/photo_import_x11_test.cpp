@@ -46,7 +46,7 @@ TEST(PhotoImportOnTheDesktop, PhotosChosenInTheDialogShowTheFirstOnTheDesktop) {
     application();
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->geometry().size(), QSize(1920, 1080)) << "this test runs under xvfb-run at 1920x1080";
+    ASSERT_EQ(screen->geometry().size(), QSize(1920, 1080)) << "this test runs under Xvfb at 1920x1080";
 
     test::TempDir home;
     const auto pictures = home.path() / "Pictures";

@@ -2,7 +2,7 @@
 // wallpaper and icons in one desktop window, with an alpha channel where
 // kwin_x11 composites, which kwin stacks in the same layer as ours and
 // raises when it is mapped after ours or clicked (ours lets the click
-// through to it). Run by ctest inside `xvfb-run` at 1920x1080 on a D-Bus
+// through to it). Run by ctest inside an Xvfb at 1920x1080 on a D-Bus
 // session of its own (Plasma needs one), with a kwin_x11 of the test's own
 // and real X input.
 #include <string>
@@ -51,7 +51,7 @@ private:
 
 TEST(BesidePlasma, TheDesignStaysAbovePlasmasDesktopStartedAfterItAndClicked) {
     X11 x11;
-    ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
+    ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
     GlimoraProcess glimora;
     ASSERT_NO_FATAL_FAILURE(glimora.start(x11, "top"));
     Window design = 0, plasma = 0;

@@ -4,7 +4,7 @@
 // every edge, with and without a compositing manager (xcompmgr), hangs
 // right at the edge of a bar of an odd number of pixels, and the desktop and
 // the saver show the design of the 1920x1080 screen drawn at the device
-// pixels. Run by ctest inside `xvfb-run` at 3840x2160, with an openbox
+// pixels. Run by ctest inside an Xvfb at 3840x2160, with an openbox
 // and an xcompmgr of its own.
 #include <QPainter>
 
@@ -131,7 +131,7 @@ class ScaledPanel : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         x11 = new X11;
-        ASSERT_NE(x11->display(), nullptr) << "this test runs under xvfb-run";
+        ASSERT_NE(x11->display(), nullptr) << "this test runs under Xvfb";
         ASSERT_EQ(DisplayWidth(x11->display(), 0), 3840) << "the screen must be 3840x2160";
         compositor = new Compositor(*x11);
     }

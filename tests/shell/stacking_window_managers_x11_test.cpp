@@ -1,5 +1,5 @@
 // The built glimora under two stacking window managers that treat its
-// capsule their own way, run by ctest inside `xvfb-run` at 1920x1080 with
+// capsule their own way, run by ctest inside an Xvfb at 1920x1080 with
 // real X input (xdotool). Under xfwm4, which keeps windows that ask to stay
 // on top above full-screen ones, a program shown full screen covers the
 // capsule, which shows again once the program leaves. Under marco (replacing
@@ -53,7 +53,7 @@ class StackingWindowManagers : public ::testing::Test {
 protected:
     void SetUp() override {
         application();
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
     }
 
     void TearDown() override {

@@ -69,7 +69,7 @@ class TrayComingUpLater : public ::testing::Test {
 protected:
     void SetUp() override {
         application();  // this process serves the watcher from Qt's event loop
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run inside dbus-run-session";
     }
 

@@ -1,6 +1,6 @@
 // The built glimora under i3, a window manager that has no desktop window
 // type and would tile or float our windows among the programs: run by ctest
-// inside `xvfb-run` at 1920x1080, with an i3 of the test's own (its bar at
+// inside an Xvfb at 1920x1080, with an i3 of the test's own (its bar at
 // the top) and real X input (xdotool). The design stays below the programs
 // and the capsule above them on every workspace; the panel opens on a click,
 // takes typing, keeps its dialogs above it and the keys after them, stays
@@ -104,8 +104,8 @@ class UnderI3 : public ::testing::Test {
 protected:
     void SetUp() override {
         application();  // for the panel's layout in this process
-        ASSERT_NE(x11.display(), nullptr) << "run under xvfb-run";
-        ASSERT_EQ(x11.image().size(), QSize(1920, 1080)) << "this test runs under xvfb-run at 1920x1080";
+        ASSERT_NE(x11.display(), nullptr) << "run under Xvfb";
+        ASSERT_EQ(x11.image().size(), QSize(1920, 1080)) << "this test runs under Xvfb at 1920x1080";
         ASSERT_TRUE(waitUntil([&] { return x11.isViewable(x11.findNamed("i3bar for output screen")); }))
             << "i3 shows no bar";
         std::filesystem::create_directories(preferencesFile().parent_path());

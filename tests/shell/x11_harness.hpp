@@ -698,7 +698,7 @@ public:
     explicit WindowManager(std::vector<std::string> command = {"openbox", "--sm-disable"})
         : command_(std::move(command)) {}
     void SetUp() override {
-        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under Xvfb";
         X11 x11;
         ASSERT_NE(x11.display(), nullptr);
         const std::string& name = command_.front();

@@ -99,7 +99,7 @@ protected:
         ASSERT_FALSE(xscreensaver_.empty()) << "xscreensaver is not installed (Debian package xscreensaver)";
         ASSERT_FALSE(command_.empty()) << "xscreensaver-command is not installed (Debian package xscreensaver)";
         display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr) << "no X display: run under xvfb-run";
+        ASSERT_NE(display_, nullptr) << "no X display: run under Xvfb";
 
         // A folder of its own that the unprivileged user can reach, whatever
         // the permissions of the build folder: the saver is copied there.
