@@ -41,18 +41,8 @@ bool X11EnvironmentDesktopKeeper::nativeEventFilter(const QByteArray& eventType,
     const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
     if (notice->window != root_ || notice->atom != stackingAtom_) return false;
     stackTime_ = notice->time;
-    queueKeep();
+    queuedKeep_.request();
     return false;
-}
-
-// A burst of restacks (a workspace shown) makes one decision.
-void X11EnvironmentDesktopKeeper::queueKeep() {
-    if (keepQueued_) return;
-    keepQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        keepQueued_ = false;
-        keep();
-    });
 }
 
 void X11EnvironmentDesktopKeeper::keep() {

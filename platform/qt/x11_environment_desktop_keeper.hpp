@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/qt/coalesced_call.hpp"
+
 class QWidget;
 
 namespace glimora {
@@ -41,7 +43,6 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    void queueKeep();
     void keep();
 
     std::uint32_t id_ = 0;
@@ -58,7 +59,8 @@ private:
     // Whether a window is an opaque desktop window of another program, as
     // read when it first showed in the stack (neither changes after mapping).
     std::unordered_map<std::uint32_t, bool> opaqueDesktop_;
-    bool keepQueued_ = false;
+    // A burst of restacks (a workspace shown) makes one decision.
+    CoalescedCall queuedKeep_{this, [this] { keep(); }};
 };
 
 }  // namespace glimora

@@ -53,14 +53,14 @@ bool FullScreenWatch::nativeEventFilter(const QByteArray& eventType, void* messa
     case XCB_PROPERTY_NOTIFY: {
         const auto* notice = static_cast<const xcb_property_notify_event_t*>(message);
         if (notice->window == root_ && (notice->atom == currentDesktopAtom_ || notice->atom == activeAtom_))
-            queueRead();
+            queuedRead_.request();
         break;
     }
     case XCB_MAP_NOTIFY:
-        if (static_cast<const xcb_map_notify_event_t*>(message)->event == root_) queueRead();
+        if (static_cast<const xcb_map_notify_event_t*>(message)->event == root_) queuedRead_.request();
         break;
     case XCB_UNMAP_NOTIFY:
-        if (static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) queueRead();
+        if (static_cast<const xcb_unmap_notify_event_t*>(message)->event == root_) queuedRead_.request();
         break;
     case XCB_CONFIGURE_NOTIFY: {
         // Most moves change nothing here: only those onto or off a whole screen.
@@ -69,23 +69,13 @@ bool FullScreenWatch::nativeEventFilter(const QByteArray& eventType, void* messa
         const QRect at(notice->x, notice->y, notice->width, notice->height);
         if (at.contains(screenPixels()) ||
             std::find(covering_.begin(), covering_.end(), notice->window) != covering_.end())
-            queueRead();
+            queuedRead_.request();
         break;
     }
     default:
         break;
     }
     return false;
-}
-
-// A burst of notices (a workspace shown) makes one reading.
-void FullScreenWatch::queueRead() {
-    if (readQueued_) return;
-    readQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        readQueued_ = false;
-        read();
-    });
 }
 
 void FullScreenWatch::read() {

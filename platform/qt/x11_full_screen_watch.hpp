@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/qt/coalesced_call.hpp"
+
 class QWidget;
 
 namespace glimora {
@@ -45,7 +47,6 @@ signals:
 
 private:
     QRect screenPixels() const;
-    void queueRead();
     void read();
 
     QWidget& window_;
@@ -60,7 +61,8 @@ private:
     std::uint32_t typeAtom_ = 0;
     std::uint32_t desktopTypeAtom_ = 0;
     std::vector<std::uint32_t> covering_;
-    bool readQueued_ = false;
+    // A burst of notices (a workspace shown) makes one reading.
+    CoalescedCall queuedRead_{this, [this] { read(); }};
 };
 
 }  // namespace glimora

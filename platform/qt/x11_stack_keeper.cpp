@@ -201,7 +201,7 @@ bool X11StackKeeper::nativeEventFilter(const QByteArray& eventType, void* messag
     default:
         return false;
     }
-    queueKeep();
+    queuedKeep_.request();
     return false;
 }
 
@@ -216,16 +216,6 @@ void X11StackKeeper::readOrder() {
     const std::uint32_t value = 1;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id_, fence_, XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(connection);
-}
-
-// A burst of notices (a workspace shown, windows restacked) makes one decision.
-void X11StackKeeper::queueKeep() {
-    if (keepQueued_) return;
-    keepQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        keepQueued_ = false;
-        keep();
-    });
 }
 
 void X11StackKeeper::keep() {
@@ -292,7 +282,7 @@ void X11StackKeeper::restack(const std::uint32_t (&siblingAndMode)[2]) {
 void X11StackKeeper::setCeiling(std::vector<std::uint32_t> windows) {
     if (windows == ceiling_) return;
     ceiling_ = std::move(windows);
-    queueKeep();
+    queuedKeep_.request();
 }
 
 }  // namespace glimora

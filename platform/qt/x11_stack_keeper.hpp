@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/qt/coalesced_call.hpp"
+
 class QWidget;
 
 namespace glimora {
@@ -69,7 +71,6 @@ private:
     const Sibling* sibling(std::uint32_t window) const;
 
     void readOrder();
-    void queueKeep();
     void keep();
     void restack(const std::uint32_t (&siblingAndMode)[2]);
 
@@ -86,7 +87,8 @@ private:
     std::vector<std::uint32_t> ceiling_;
     std::optional<unsigned int> orderRequest_;  // the read whose reply the marker waits for
     bool readAgain_ = false;
-    bool keepQueued_ = false;
+    // A burst of notices (a workspace shown, windows restacked) makes one decision.
+    CoalescedCall queuedKeep_{this, [this] { keep(); }};
     bool keepsMoves_ = false;  // of other programs' windows, from Qt
 };
 

@@ -75,19 +75,16 @@ bool X11StrutArea::nativeEventFilter(const QByteArray& eventType, void* message,
     return false;
 }
 
-// A burst of maps (a workspace shown) makes one check; most maps (menus,
-// tooltips, programs) change nothing.
 void X11StrutArea::queueCheck() {
-    if (checkQueued_ || !screen_) return;
-    checkQueued_ = true;
-    QTimer::singleShot(0, this, [this] {
-        checkQueued_ = false;
-        if (!screen_) return;
-        const Answer now = measure(*screen_);
-        if (now == answer_) return;
-        answer_ = now;
-        emit changed();
-    });
+    if (screen_) queuedCheck_.request();
+}
+
+void X11StrutArea::recheck() {
+    if (!screen_) return;
+    const Answer now = measure(*screen_);
+    if (now == answer_) return;
+    answer_ = now;
+    emit changed();
 }
 
 std::optional<QRectF> X11StrutArea::availableGeometry(QScreen& screen) {

@@ -23,6 +23,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/qt/coalesced_call.hpp"
+
 namespace glimora {
 
 // The free part of a screen, in device pixels, given its frame there and
@@ -63,13 +65,16 @@ private:
     };
     Answer measure(const QScreen& screen) const;
     void queueCheck();
+    void recheck();
 
     // The last answer, kept until an event or another screen (or size) asks again.
     QPointer<QScreen> screen_;
     QRect screenGeometry_;
     double screenRatio_ = 0;
     std::optional<Answer> answer_;
-    bool checkQueued_ = false;
+    // A burst of maps (a workspace shown) makes one check; most maps (menus,
+    // tooltips, programs) change nothing.
+    CoalescedCall queuedCheck_{this, [this] { recheck(); }};
     unsigned int root_ = 0;
     unsigned int workAreaAtom_ = 0;
     unsigned int strutAtom_ = 0;
