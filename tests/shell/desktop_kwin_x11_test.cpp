@@ -192,15 +192,13 @@ TEST(OnKWin, TheDesignIsSharpAtAFractionalScaleAndStaysAbovePlasmasDesktopAndBel
         // may be drawn at scale 1, and scaled up.
         CellComparison cells;
         EdgeSharpness edges;
-        QImage shot;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        do {
-            runEventLoopFor(200);
-            shot = kwin.screenshot();
-            if (shot.isNull()) break;
-            cells = compareCellCentres(shot, image, grid, 0, {}, 1.5);
-            edges = edgeSharpness(shot, grid, 1.5);
-        } while ((cells.differing > 0 || edges.blurred > 0) && std::chrono::steady_clock::now() < deadline);
+        const QImage shot = shootUntil([&] { return kwin.screenshot(); },
+                                       [&](const QImage& picture) {
+                                           cells = compareCellCentres(picture, image, grid, 0, {}, 1.5);
+                                           edges = edgeSharpness(picture, grid, 1.5);
+                                           return cells.differing == 0 && edges.blurred == 0;
+                                       },
+                                       200);
         keepScreenshot(shot, artefacts + "scale1.5.png");
         EXPECT_EQ(controller.surface()->pixelSize(), QSize(2880, 1620));
         EXPECT_EQ(cells.differing, 0) << "of " << cells.compared << " cell centres; first:\n" << cells.firstDifferences;

@@ -53,14 +53,12 @@ protected:
     // `ratio` times its place (or after 20 s), kept as `name`.
     QImage waitForTheDesign(double ratio, const std::string& name) {
         CellComparison comparison;
-        QImage shot;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        do {
-            runEventLoopFor(200);
-            shot = sway.screenshot();
-            if (shot.isNull()) break;
-            comparison = compareCellCentres(shot, image, grid, 0, {}, ratio);
-        } while (comparison.differing > 0 && std::chrono::steady_clock::now() < deadline);
+        const QImage shot = shootUntil([&] { return sway.screenshot(); },
+                                       [&](const QImage& picture) {
+                                           comparison = compareCellCentres(picture, image, grid, 0, {}, ratio);
+                                           return comparison.differing == 0;
+                                       },
+                                       200);
         keepScreenshot(shot, artefacts + name);
         EXPECT_EQ(comparison.differing, 0) << "of " << comparison.compared << " cell centres; first:\n"
                                            << comparison.firstDifferences;

@@ -347,14 +347,12 @@ protected:
     // its place (or after 20 s), kept as `name`.
     QImage waitForTheDesign(const std::string& name) {
         CellComparison comparison;
-        QImage shot;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        do {
-            runEventLoopFor(50);
-            shot = x11.image();
-            if (shot.isNull()) break;
-            comparison = compareCellCentres(shot, image, grid, 0, {}, ratio);
-        } while (comparison.differing > 0 && std::chrono::steady_clock::now() < deadline);
+        const QImage shot = shootUntil([&] { return x11.image(); },
+                                       [&](const QImage& picture) {
+                                           comparison = compareCellCentres(picture, image, grid, 0, {}, ratio);
+                                           return comparison.differing == 0;
+                                       },
+                                       50);
         keepScreenshot(shot, name);
         EXPECT_EQ(comparison.differing, 0) << "of " << comparison.compared << " cell centres; first:\n"
                                            << comparison.firstDifferences;

@@ -563,6 +563,20 @@ inline CellComparison compareCellCentres(const QImage& shot, const PixelImageBuf
     return result;
 }
 
+// Pictures taken by `shoot` every `every` milliseconds, the event loop run
+// between them, until `done` holds for one, 20 s pass, or none comes (a null
+// picture): the last.
+inline QImage shootUntil(const std::function<QImage()>& shoot, const std::function<bool(const QImage&)>& done,
+                         int every) {
+    QImage shot;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        runEventLoopFor(every);
+        shot = shoot();
+    } while (!shot.isNull() && !done(shot) && std::chrono::steady_clock::now() < deadline);
+    return shot;
+}
+
 // The pixels in `area` where two pictures differ, outside `outside`.
 inline int differingPixels(const QImage& a, const QImage& b, const QRect& area, const QRect& outside = {}) {
     int count = 0;
