@@ -11,7 +11,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -25,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/coalesced_call.hpp"
 #include "platform/window_stack_cover.hpp"
 #include "windows/desktop_window_x11.hpp"
 
@@ -169,23 +169,23 @@ public:
             } else if (notice->window == root_) {
                 if (atom == atoms_[clientListStacking] || atom == atoms_[clientList] ||
                     atom == atoms_[activeWindow] || atom == atoms_[currentDesktop])
-                    queueRefresh();
+                    queuedRefresh_.request();
             } else if (isClient(notice->window) && (atom == atoms_[wmState] || atom == atoms_[wmDesktop])) {
-                queueRefresh();
+                queuedRefresh_.request();
             }
             break;
         }
         case XCB_MAP_NOTIFY:
-            if (affects(static_cast<const xcb_map_notify_event_t*>(message)->window)) queueRefresh();
+            if (affects(static_cast<const xcb_map_notify_event_t*>(message)->window)) queuedRefresh_.request();
             break;
         case XCB_UNMAP_NOTIFY:
-            if (affects(static_cast<const xcb_unmap_notify_event_t*>(message)->window)) queueRefresh();
+            if (affects(static_cast<const xcb_unmap_notify_event_t*>(message)->window)) queuedRefresh_.request();
             break;
         case XCB_CONFIGURE_NOTIFY:
-            if (affects(static_cast<const xcb_configure_notify_event_t*>(message)->window)) queueRefresh();
+            if (affects(static_cast<const xcb_configure_notify_event_t*>(message)->window)) queuedRefresh_.request();
             break;
         case XCB_REPARENT_NOTIFY:
-            if (affects(static_cast<const xcb_reparent_notify_event_t*>(message)->window)) queueRefresh();
+            if (affects(static_cast<const xcb_reparent_notify_event_t*>(message)->window)) queuedRefresh_.request();
             break;
         default:
             break;
@@ -209,16 +209,6 @@ private:
         // Checked, so that a window gone meanwhile is no error in Qt's queue.
         std::free(xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, window,
                                                                                       XCB_CW_EVENT_MASK, &mask)));
-    }
-
-    // Bursts of notices (a window being dragged, a restack) make one refresh.
-    void queueRefresh() {
-        if (refreshQueued_) return;
-        refreshQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            refreshQueued_ = false;
-            refresh();
-        });
     }
 
     // A refresh asked for while one is under way follows it.
@@ -373,7 +363,8 @@ private:
     bool obscured_ = false;
     bool stackCovered_ = false;
     bool reported_ = false;
-    bool refreshQueued_ = false;
+    // Bursts of notices (a window being dragged, a restack) make one refresh.
+    CoalescedCall queuedRefresh_{this, [this] { refresh(); }};
     Phase phase_ = Phase::idle;
     bool refreshAgain_ = false;
     std::uint32_t fences_ = 0;
