@@ -87,6 +87,11 @@ NotchWindowController::NotchWindowController(std::shared_ptr<NotchViewModel> mod
     QObject::connect(panel_->layering(), &X11WindowLayering::clickedElsewhere, panel_.get(), [this] {
         if (!QGuiApplication::focusWindow()) handleResignKey();
     });
+    // A click on the design, which is the desktop, is a click into the
+    // desktop: the open panel closes as when another program takes the
+    // focus, though a window manager with no desktop program moves it nowhere.
+    QObject::connect(panel_->layering(), &X11WindowLayering::clickedOnDesktop, panel_.get(),
+                     [this] { handleResignKey(); });
 }
 
 NotchWindowController::~NotchWindowController() {

@@ -8,6 +8,7 @@
 
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -60,17 +61,22 @@ xcb_window_t activeWindow(xcb_connection_t* connection, xcb_window_t root, xcb_a
 
 // Whether the window manager manages the window, or a window in it (its
 // frame, which for i3 is override-redirect): either has WM_STATE.
-bool holdsClient(xcb_connection_t* connection, xcb_window_t window) {
-    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
-    if (wmState == XCB_ATOM_NONE) return false;
+// A root's child and, where it is a window manager's frame, the windows in it.
+std::vector<xcb_window_t> withChildren(xcb_connection_t* connection, xcb_window_t window) {
     std::vector<xcb_window_t> windows{window};
     if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
         const xcb_window_t* children = xcb_query_tree_children(tree);
         windows.insert(windows.end(), children, children + xcb_query_tree_children_length(tree));
         std::free(tree);
     }
+    return windows;
+}
+
+bool holdsClient(xcb_connection_t* connection, xcb_window_t window) {
+    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    if (wmState == XCB_ATOM_NONE) return false;
     std::vector<xcb_get_property_cookie_t> cookies;
-    for (const xcb_window_t each : windows)
+    for (const xcb_window_t each : withChildren(connection, window))
         cookies.push_back(xcb_get_property(connection, 0, each, wmState, XCB_ATOM_ANY, 0, 0));
     bool holds = false;
     for (const xcb_get_property_cookie_t cookie : cookies) {
@@ -81,11 +87,20 @@ bool holdsClient(xcb_connection_t* connection, xcb_window_t window) {
     return holds;
 }
 
+// Whether a root's child is, or frames, a desktop window.
+bool holdsDesktop(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t typeAtom, xcb_atom_t desktopAtom) {
+    for (const xcb_window_t each : withChildren(connection, window)) {
+        const auto types = propertyItems(connection, each, typeAtom, XCB_ATOM_ATOM);
+        if (std::find(types.begin(), types.end(), desktopAtom) != types.end()) return true;
+    }
+    return false;
+}
+
 const std::uint32_t rawPress = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
 
 }  // namespace
 
-X11ClickFocus::X11ClickFocus(QWidget& window) : QObject(&window), window_(window) {
+X11ClickFocus::X11ClickFocus(QWidget& window, Role role) : QObject(&window), window_(window), role_(role) {
     handOnWait_.setSingleShot(true);
     handOnWait_.setInterval(250);
     connect(&handOnWait_, &QTimer::timeout, this, [this] { checkHandOn(true); });
@@ -93,6 +108,8 @@ X11ClickFocus::X11ClickFocus(QWidget& window) : QObject(&window), window_(window
     if (!connection) return;
     root_ = rootWindow(connection);
     activeAtom_ = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    windowTypeAtom_ = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    desktopTypeAtom_ = internAtom(connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
     addEvents(connection, root_, XCB_EVENT_MASK_PROPERTY_CHANGE);
     QCoreApplication::instance()->installNativeEventFilter(this);
     const xcb_query_extension_reply_t* input = xcb_get_extension_data(connection, &xcb_input_id);
@@ -188,6 +205,15 @@ void X11ClickFocus::followClick(std::uint32_t time) {
     const xcb_window_t clicked = pointer->child;
     std::free(pointer);
     const bool focused = QGuiApplication::focusWindow() == own;
+    if (role_ == Role::desktopClicks) {
+        // The design lets clicks through, to the root or to the environment's
+        // desktop below it; the pointer's child is told by windows' shapes,
+        // not by where they take input, so it names the design then.
+        const bool desktop =
+            clicked == XCB_NONE || holdsDesktop(connection, clicked, windowTypeAtom_, desktopTypeAtom_);
+        if (focused && desktop && onClickElsewhere_) onClickElsewhere_();
+        return;
+    }
     if (clicked == static_cast<xcb_window_t>(window_.winId())) {
         if (!focused) takeFocus(time);
         return;

@@ -19,8 +19,14 @@
 // time, and a focus taken before that goes to that window: the window takes
 // it back only after the hand-on, as it would on a click.
 //
+// For a window the window manager manages, which it focuses itself, it only
+// tells of a click on the desktop (the bare root, or a desktop window: our
+// design, which lets clicks through) while the window has the focus: a
+// window manager with no desktop program moves the focus nowhere then.
+//
 // Use (after the window's native window exists; it ends with the window):
 //   new X11ClickFocus(window);
+//   new X11ClickFocus(window, X11ClickFocus::Role::desktopClicks);
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -37,8 +43,10 @@ namespace glimora {
 
 class X11ClickFocus final : public QObject, public QAbstractNativeEventFilter {
 public:
+    enum class Role { focus, desktopClicks };
+
     // Off X11 it does nothing; without XInput 2 it sees no clicks.
-    explicit X11ClickFocus(QWidget& window);
+    explicit X11ClickFocus(QWidget& window, Role role = Role::focus);
     ~X11ClickFocus() override;
 
     void setOnClickElsewhere(std::function<void()> callback) { onClickElsewhere_ = std::move(callback); }
@@ -59,9 +67,12 @@ private:
     void takeFocus(std::uint32_t time);
 
     QWidget& window_;
-    std::function<void()> onClickElsewhere_;
+    Role role_;
+    std::function<void()> onClickElsewhere_;  // or, for desktopClicks, on the desktop
     std::uint32_t root_ = 0;
     std::uint32_t activeAtom_ = 0;
+    std::uint32_t windowTypeAtom_ = 0;
+    std::uint32_t desktopTypeAtom_ = 0;
     std::uint32_t handedFrom_ = 0;  // the closed window whose hand-on is awaited
     std::function<bool()> wantedAfterHandOn_;
     QTimer handOnWait_;

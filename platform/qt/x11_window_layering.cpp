@@ -111,6 +111,7 @@ void X11WindowLayering::setUnmanaged(bool unmanaged) {
     unmanaged_ = unmanaged;
     delete keeper_;
     delete clickFocus_;
+    delete desktopClicks_;
     // Qt sets override-redirect on the native window, and activates such a
     // window by taking the focus itself rather than asking the window manager.
     window_.setWindowFlag(Qt::X11BypassWindowManagerHint, unmanaged);
@@ -123,6 +124,9 @@ void X11WindowLayering::setUnmanaged(bool unmanaged) {
             clickFocus_ = new X11ClickFocus(window_);
             clickFocus_->setOnClickElsewhere([this] { emit clickedElsewhere(); });
         }
+    } else if (layer_ == Layer::top) {
+        desktopClicks_ = new X11ClickFocus(window_, X11ClickFocus::Role::desktopClicks);
+        desktopClicks_->setOnClickElsewhere([this] { emit clickedOnDesktop(); });
     }
     // A new native window, or a new keeper: its focus and its place are set again.
     underFullScreen_ = false;
@@ -158,6 +162,7 @@ void X11WindowLayering::switchTo(bool unmanaged) {
     const bool wasVisible = window_.isVisible();
     delete keeper_;
     delete clickFocus_;
+    delete desktopClicks_;
     window_.hide();
     // The window manager takes the end of a window it manages as its
     // withdrawal; the new one has never been seen by it.

@@ -95,6 +95,8 @@ signals:
     // A top window without the focus, none of ours having it: a click
     // elsewhere (see X11ClickFocus).
     void clickedElsewhere();
+    // A managed top window with the focus: a click on the bare desktop.
+    void clickedOnDesktop();
 
 private:
     void setUnmanaged(bool unmanaged);
@@ -114,7 +116,8 @@ private:
     bool underFullScreen_ = false;
     unsigned int frameExtentsAtom_ = 0;
     QPointer<X11StackKeeper> keeper_;
-    QPointer<X11ClickFocus> clickFocus_;
+    QPointer<X11ClickFocus> clickFocus_;    // unmanaged
+    QPointer<X11ClickFocus> desktopClicks_;  // managed
 };
 
 }  // namespace glimora

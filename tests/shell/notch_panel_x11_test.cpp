@@ -291,7 +291,7 @@ TEST_F(NotchPanelX11, AClickOutsideTheOutlineReachesTheWindowBelow) {
 
 }
 
-TEST_F(NotchPanelX11, CollapsesWhenAnotherProgramIsActivated) {
+TEST_F(NotchPanelX11, CollapsesWhenAnotherProgramIsActivatedOrTheDesktopIsClicked) {
     ASSERT_NO_FATAL_FAILURE(start("top"));
     ASSERT_TRUE(frameBecomes({800, 0, 320, 28}));
     const Window other = otherWindow(200, 400, 400, 300);
@@ -302,6 +302,14 @@ TEST_F(NotchPanelX11, CollapsesWhenAnotherProgramIsActivated) {
     ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(other)}));
     EXPECT_TRUE(frameBecomes({800, 0, 320, 28}, 5s)) << x11.frame(panel);
     screenshot("collapsed-after-other-program");
+
+    // A click on the design, away from the program: openbox, with no desktop
+    // program, moves the focus nowhere, yet the user clicked the desktop.
+    ASSERT_TRUE(clickAt(960, 14));
+    ASSERT_TRUE(frameBecomes({580, 0, 760, 300}));
+    ASSERT_TRUE(waitUntil([&] { return x11.activeWindow() == panel; }, 3s));
+    ASSERT_TRUE(clickAt(1500, 900));
+    EXPECT_TRUE(frameBecomes({800, 0, 320, 28}, 5s)) << x11.frame(panel);
 }
 
 TEST_F(NotchPanelX11, SettingsFromTheCommandLineMoveThePanelLeftAndKeepIt) {
