@@ -11,6 +11,7 @@
 #include "platform/qt/x11_click_focus.hpp"
 #include "platform/qt/x11_full_screen_watch.hpp"
 #include "platform/qt/x11_requests.hpp"
+#include "platform/qt/x11_session.hpp"
 #include "platform/qt/x11_stack_keeper.hpp"
 #include "platform/qt/x11_window_hints.hpp"
 #include "platform/qt/x11_window_manager_watch.hpp"
@@ -124,7 +125,9 @@ void X11WindowLayering::setUnmanaged(bool unmanaged) {
             clickFocus_ = new X11ClickFocus(window_);
             clickFocus_->setOnClickElsewhere([this] { emit clickedElsewhere(); });
         }
-    } else if (layer_ == Layer::top) {
+    } else if (layer_ == Layer::top && !runsOnXWayland()) {
+        // Under a Wayland compositor the design is none of the X server's
+        // windows, and the X server's idea of the pointer lags behind it.
         desktopClicks_ = new X11ClickFocus(window_, X11ClickFocus::Role::desktopClicks);
         desktopClicks_->setOnClickElsewhere([this] { emit clickedOnDesktop(); });
     }
