@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/memory_pages.hpp"
+#include "platform/qt/device_pixels.hpp"
 
 namespace glimora {
 
@@ -112,12 +113,8 @@ bool LiveFrameView::copyFrameTo(QImage& target, const QRegion& points) const {
     const auto toRow = std::size_t(target.bytesPerLine());
     uchar* to = target.bits();
     for (const QRect& rect : points) {
-        // Rounded outward: every pixel copied is the frame's own.
-        const int left = int(std::floor(rect.left() * ratio));
-        const int top = int(std::floor(rect.top() * ratio));
-        const QRect pixels = QRect(left, top, int(std::ceil((rect.right() + 1) * ratio)) - left,
-                                   int(std::ceil((rect.bottom() + 1) * ratio)) - top) &
-                             frame_.rect();
+        // Every pixel copied is the frame's own.
+        const QRect pixels = devicePixelsTouched(rect, ratio) & frame_.rect();
         const auto bytes = std::size_t(pixels.width()) * 4;
         for (int y = pixels.top(); y <= pixels.bottom(); ++y)
             std::memcpy(to + std::size_t(y) * toRow + std::size_t(pixels.left()) * 4,

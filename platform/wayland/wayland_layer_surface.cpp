@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "fractional-scale-v1-client-protocol.h"
+#include "platform/qt/device_pixels.hpp"
 #include "platform/wayland/wayland_connection.hpp"
 #include "viewporter-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -188,13 +189,7 @@ void WaylandLayerSurface::releaseBuffers() {
 }
 
 QRect WaylandLayerSurface::pixelsOf(const QRect& points) const {
-    // Rounded outward, within the buffer.
-    const double ratio = scale();
-    const int left = int(std::floor(points.left() * ratio));
-    const int top = int(std::floor(points.top() * ratio));
-    const int right = int(std::ceil((points.right() + 1) * ratio));
-    const int bottom = int(std::ceil((points.bottom() + 1) * ratio));
-    return QRect(left, top, right - left, bottom - top) & QRect(QPoint(), bufferPixels_);
+    return devicePixelsTouched(points, scale()) & QRect(QPoint(), bufferPixels_);
 }
 
 QImage* WaylandLayerSurface::beginFrame(const QRegion& changed, QRegion* paint) {
